@@ -1,0 +1,37 @@
+// The kinds of failure callers tell apart. Each carries the exact message.
+#pragma once
+
+#include <cstdint>
+
+#include "common/error/Error.h"
+
+namespace zsr::http {
+
+// A failing status (or a redirect on a client that follows none); the message
+// is the status line.
+class ProtocolError : public Error {
+public:
+    ProtocolError(const std::string& statusLine, int32_t code) : Error(statusLine), m_code(code) {}
+    int32_t Code() const { return m_code; }
+
+private:
+    int32_t m_code;
+};
+
+// "Socket Error # <n>\r\n<text>", with the Windows Sockets number on every platform.
+class SocketError : public Error {
+public:
+    SocketError(const std::string& message, int number) : Error(message), m_number(number) {}
+    int Number() const { return m_number; }
+
+private:
+    int m_number;
+};
+
+// "Connection Closed Gracefully."
+class ConnectionClosedGracefully : public Error {
+public:
+    ConnectionClosedGracefully() : Error("Connection Closed Gracefully.") {}
+};
+
+}  // namespace zsr::http

@@ -1,0 +1,19 @@
+// Where the running program lives, and how paths are joined on this platform.
+// Every path of the system is built by plain joining of texts, so the
+// separator is all the core needs to know.
+#pragma once
+
+#include <string>
+
+namespace zsr::platform {
+
+// "\\" on Windows, "/" on POSIX.
+extern const char kPathSeparator;
+
+// Full path of the running program's file.
+std::string RunningProgramPath();
+
+// Folder of the running program, ending in kPathSeparator.
+std::string RunningProgramFolder();
+
+}  // namespace zsr::platform

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Installs what building and testing need, from Debian's packages.
+set -e
+SUDO=""
+[ "$(id -u)" = 0 ] || SUDO=sudo
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
+  cmake ninja-build g++ pkg-config git ca-certificates \
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev \
+  g++-mingw-w64-x86-64-posix wine64 xvfb \
+  php-cli tinyproxy curl libxml2-utils time nodejs npm util-linux procps

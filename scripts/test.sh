@@ -1,0 +1,57 @@
+#!/bin/bash
+# Builds both targets and runs every test: Linux (Debug, then with address and
+# undefined-behaviour sanitizers) and Windows (mingw-w64, tests under Wine).
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+
+if [ "${ZSR_SKIP_INSTALL:-0}" != 1 ]; then
+  scripts/install-deps.sh
+fi
+scripts/fetch-test-data.sh
+
+jobs=$(nproc)
+status=0
+
+run_linux() {
+  local preset=$1
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" || status=1
+}
+
+run_windows() {
+  cmake --preset windows
+  cmake --build --preset windows -j "$jobs"
+  export WINEPREFIX="$repo/build/windows/wine-prefix"
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
+  rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
+  scripts/wine-prefix.sh
+  # A display for windows and tray icons, and a keeper that holds the Wine
+  # session open; both are stopped by PID at the end.
+  local display=":$((90 + RANDOM % 100))"
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  local xvfb=$!
+  export DISPLAY=$display
+  WINEDEBUG=-all,err+eventlog timeout 7200 /usr/lib/wine/wine64 build/windows/tests/windows/keeper/zsr_wine_keeper.exe \
+    2>"$repo/build/windows/wine-session.log" &
+  local keeper=$!
+  ctest --preset windows -j "$jobs" || status=1
+  timeout 30 /usr/lib/wine/wine64 build/windows/tests/windows/keeper/zsr_wine_keeper_stop.exe || true
+  wait "$keeper" 2>/dev/null || true
+  timeout 30 /usr/lib/wine/wineserver -k || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+}
+
+run_linux linux
+run_linux linux-asan
+run_windows
+
+if [ "$status" = 0 ]; then
+  echo "All tests passed (Linux, Linux with sanitizers, Windows under Wine)."
+else
+  echo "Some tests failed." >&2
+fi
+exit "$status"

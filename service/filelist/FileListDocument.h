@@ -1,0 +1,50 @@
+// The held file list (XMLDom): the XML document that the download script
+// publishes, loaded from its address, read for its "file" entries between
+// download ticks, and trimmed as files arrive.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zsr {
+
+namespace xml {
+class Element;
+}
+
+// One "file" child of the root element. Holds the element alive, so an entry
+// stays readable after it was removed from the document.
+using FileEntry = std::shared_ptr<xml::Element>;
+
+class FileListDocument {
+public:
+    // Fetches the answer at an address: its whole body, or throws zsr::Error
+    // with the exact load message. The default goes through platform/system_http.
+    using Fetcher = std::function<std::string(const std::string& address)>;
+
+    FileListDocument();
+    explicit FileListDocument(Fetcher fetcher);
+    ~FileListDocument();
+
+    // Empties the document, fetches and parses; on failure throws zsr::Error
+    // with its message and leaves the document empty.
+    void LoadFileList(const std::string& address);
+    bool HasFileList() const;
+    // A snapshot of the root's "file" children in document order.
+    std::vector<FileEntry> FileEntries() const;
+    // The element's text (UTF-8).
+    static std::string EntryName(const FileEntry& entry);
+    // The "size" attribute's value (UTF-8), or empty.
+    static std::string EntrySize(const FileEntry& entry);
+    // Detaches the entry from the root; throws zsr::Error when it is not a child of it.
+    void RemoveEntry(const FileEntry& entry);
+
+private:
+    struct Document;
+    Fetcher m_fetcher;
+    std::unique_ptr<Document> m_document;
+};
+
+}  // namespace zsr

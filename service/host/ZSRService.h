@@ -1,0 +1,70 @@
+// TZSRService, the service module: the state the two transfer cycles share,
+// the start and stop handlers that arm and disarm them, and the two tick
+// handlers (upload/UploadCycle.cpp, download/DownloadCycle.cpp).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/http/HttpClient.h"
+#include "common/time/Clock.h"
+#include "platform/event_loop.h"
+#include "service/filelist/FileListDocument.h"
+#include "service/host/ActivityIndication.h"
+#include "service/logs/LogFile.h"
+
+namespace zsr {
+
+class TZSRService {
+public:
+    // `programFolder` ends in a path separator; Options.ini and the logs live there.
+    TZSRService(platform::EventLoop& loop, std::string programFolder, const Clock& clock = SystemClock());
+    ~TZSRService();
+
+    void ServiceStart();
+    void ServiceStop();
+    void TimerUploadTimer();
+    void TimerDownloadTimer();
+
+    static constexpr int UploadPauseMinutes = 10;
+    static constexpr int DownloadPauseMinutes = 10;
+
+    // Members.
+    platform::Timer TimerUpload;
+    platform::Timer TimerDownload;
+    FileListDocument XMLDom;
+    LogFile LogUpload;
+    LogFile LogDown;
+    LogFile LogError;
+    http::HttpClient IdHTTPUpload;
+    http::HttpClient IdHTTPDownload;
+    ActivityIndication UploadActivity;
+    ActivityIndication DownloadActivity;
+    std::string VersionCaption;  // the tray menu's version item
+
+    // Service state.
+    bool UploadSuspended = false;
+    LocalDateTime UploadStamp;
+    bool DownloadSuspended = false;
+    LocalDateTime DownloadStamp;
+    std::string ArchiveFolder;
+    std::string HeadquartersId;
+    std::string UploadRoot;
+    std::string UploadPhp;
+    std::string UploadMask;
+    std::string DownloadRoot;
+    std::string DownloadPhp;
+    bool DownloadDisabled = false;
+    bool UploadDisabled = false;
+
+    const Clock& ClockSource() const { return m_clock; }
+    const std::string& ProgramFolder() const { return m_programFolder; }
+
+private:
+    void RunFetchStep(const FileEntry& entry, const std::string& name, const std::string& size);
+
+    std::string m_programFolder;
+    const Clock& m_clock;
+};
+
+}  // namespace zsr
