@@ -1,9 +1,105 @@
-// Placeholder until the download cycle lands.
+// The download tick: works through the held file list, confirming every listed
+// file that is present and fetching the first missing one (one fetch per tick),
+// and loads the list anew at the end of a tick that fetched nothing. Steps go
+// to LogDown, errors also to LogError; an error in a fetch or a list load
+// pauses the direction.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/http/HttpClient.h"
+#include "platform/file_system.h"
+#include "service/download/FetchToFile.h"
+#include "service/download/ListText.h"
+#include "service/download/PlainFileName.h"
 #include "service/host/ZSRService.h"
 
 namespace zsr {
 
-void TZSRService::TimerDownloadTimer() {}
-void TZSRService::RunFetchStep(const FileEntry&, const std::string&, const std::string&) {}
+namespace {
+
+// Leftovers of fetches cut short by a crash are removed once per download
+// folder in the life of the process, at its first working tick.
+void CleanLeftoversOnce(const std::string& folder)
+{
+    static std::set<std::string> cleaned;
+    if (cleaned.insert(folder).second)
+        CleanFetchLeftovers(folder);
+}
+
+}  // namespace
+
+void TZSRService::TimerDownloadTimer()
+{
+    if (!platform::FolderExists(DownloadRoot) || DownloadPhp.empty())
+        return;
+    CleanLeftoversOnce(DownloadRoot);
+    if (DownloadSuspended && WholeMinutesBetween(DownloadStamp, m_clock.Now()) > DownloadPauseMinutes)
+        DownloadSuspended = false;
+    if (DownloadSuspended)
+        return;
+
+    if (XMLDom.HasFileList()) {
+        // A snapshot: entries removed below stay readable through it.
+        const std::vector<FileEntry> entries = XMLDom.FileEntries();
+        for (const FileEntry& entry : entries) {
+            const std::string name = ListTextToSystem(FileListDocument::EntryName(entry));
+            const std::string size = ListTextToSystem(FileListDocument::EntrySize(entry));
+            // A name that is not plain could leave the download folder; one that
+            // looks like our own unfinished fetch is never taken for a listed file.
+            if (!IsPlainFileName(name) || IsFetchTemporaryName(name))
+                continue;
+            if (!platform::FileExists(DownloadRoot + name)) {
+                RunFetchStep(entry, name, size);
+                return;
+            }
+            // Not caught: a failed confirmation ends the tick, and the next
+            // tick sends it again.
+            const std::string answer = IdHTTPDownload.HttpGetText(DownloadPhp + "?confirmFile=" + http::EncodeQueryValue(name));
+            if (!answer.empty())
+                LogDown.AddEntry("PHPOutput (confirmFile)", answer);
+        }
+    }
+
+    DownloadStamp = m_clock.Now();
+    try {
+        XMLDom.LoadFileList(DownloadPhp + "?getFileList=1");
+    } catch (const std::exception& error) {
+        const std::string message = error.what();
+        DownloadSuspended = true;
+        LogDown.AddEntry("EROARE", " -> Suspend on exception (getFileList) : " + message);
+        LogError.AddEntry("getFileList", message);
+    }
+}
+
+void TZSRService::RunFetchStep(const FileEntry& entry, const std::string& name, const std::string& size)
+{
+    DownloadActivity.Set(ActivityIndication::Busy);
+    TimerDownload.SetEnabled(false);
+    try {
+        LogDown.AddEntry("Incearca", name);
+        if (!platform::FolderExists(DownloadRoot))
+            platform::CreateFolderWithParents(DownloadRoot);
+        const std::string path = DownloadRoot + name;
+        const std::string url = DownloadPhp + "?getFile=" + http::EncodeQueryValue(name) + "&size=" + http::EncodeQueryValue(size);
+        if (FetchToFile(url, path) && platform::FileExists(path)) {
+            LogDown.AddEntry("Succes", name);
+            const std::string answer = IdHTTPDownload.HttpGetText(DownloadPhp + "?confirmFile=" + http::EncodeQueryValue(name));
+            if (!answer.empty())
+                LogDown.AddEntry("PHPOutput (getFile", answer);
+            XMLDom.RemoveEntry(entry);
+        }
+    } catch (const std::exception& error) {
+        const std::string message = error.what();
+        DownloadActivity.Set(ActivityIndication::Idle);
+        TimerDownload.SetEnabled(true);
+        DownloadSuspended = true;
+        LogDown.AddEntry("EROARE", " -> Suspend on exception (getFile) : " + message);
+        LogError.AddEntry("getFile", message);
+        return;
+    }
+    DownloadActivity.Set(ActivityIndication::Idle);
+    TimerDownload.SetEnabled(true);
+}
 
 }  // namespace zsr

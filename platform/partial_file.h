@@ -1,0 +1,43 @@
+// A new file written under a temporary name that takes its final name only when
+// it is whole, so no reader ever meets a partial file under the final name.
+// The download fetch writes into one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zsr::platform {
+
+class PartialFile {
+public:
+    // Creates (or replaces) the file at `temporaryPath` for writing, shared with
+    // no one (Windows: share mode 0, hidden attribute). Throws
+    // zsr::Error("Cannot create file \"<finalPath>\". <system text>").
+    PartialFile(const std::string& temporaryPath, const std::string& finalPath);
+    // Removes the temporary file unless Commit succeeded.
+    ~PartialFile();
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+
+    // Throw zsr::Error("Stream write error ...") on failure (a full disk).
+    void Write(const char* data, size_t size);
+    uint64_t Position() const;
+    void TruncateTo(uint64_t position);
+    // Forces the written bytes to the disk.
+    void Flush();
+
+    // Closes the file and gives it its final name, replacing a file of that
+    // name, then makes the rename durable. Throws
+    // zsr::Error("Cannot create file \"<finalPath>\". <system text>"); the
+    // temporary is removed then.
+    void Commit();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace zsr::platform

@@ -1,0 +1,108 @@
+// POSIX: a plain new file, fsync before the rename, fsync of the folder after it.
+#include "platform/partial_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/error/Error.h"
+#include "platform/posix/system_error_text.h"
+
+namespace zsr::platform {
+
+struct PartialFile::Impl {
+    std::string temporaryPath;
+    std::string finalPath;
+    int fd = -1;
+    uint64_t position = 0;
+    bool committed = false;
+};
+
+namespace {
+
+std::string CannotCreate(const std::string& path, int error)
+{
+    return "Cannot create file \"" + path + "\". " + SystemErrorText(error);
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    const size_t cut = path.rfind('/');
+    const std::string folder = cut == std::string::npos ? "." : path.substr(0, cut + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+}  // namespace
+
+PartialFile::PartialFile(const std::string& temporaryPath, const std::string& finalPath)
+    : m_impl(std::make_unique<Impl>())
+{
+    m_impl->temporaryPath = temporaryPath;
+    m_impl->finalPath = finalPath;
+    m_impl->fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (m_impl->fd < 0)
+        throw Error(CannotCreate(finalPath, errno));
+}
+
+PartialFile::~PartialFile()
+{
+    if (m_impl->fd >= 0)
+        close(m_impl->fd);
+    if (!m_impl->committed)
+        unlink(m_impl->temporaryPath.c_str());
+}
+
+void PartialFile::Write(const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(m_impl->fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw Error("Stream write error: " + SystemErrorText(written < 0 ? errno : ENOSPC));
+        data += written;
+        size -= static_cast<size_t>(written);
+        m_impl->position += static_cast<uint64_t>(written);
+    }
+}
+
+uint64_t PartialFile::Position() const
+{
+    return m_impl->position;
+}
+
+void PartialFile::TruncateTo(uint64_t position)
+{
+    const auto offset = static_cast<off_t>(position);
+    if (ftruncate(m_impl->fd, offset) != 0 || lseek(m_impl->fd, offset, SEEK_SET) < 0)
+        throw Error("Stream write error: " + SystemErrorText(errno));
+    m_impl->position = position;
+}
+
+void PartialFile::Flush()
+{
+    if (fsync(m_impl->fd) != 0)
+        throw Error("Stream write error: " + SystemErrorText(errno));
+}
+
+void PartialFile::Commit()
+{
+    const int closed = close(m_impl->fd);
+    const int closeError = errno;
+    m_impl->fd = -1;
+    if (closed != 0)
+        throw Error("Stream write error: " + SystemErrorText(closeError));
+    if (rename(m_impl->temporaryPath.c_str(), m_impl->finalPath.c_str()) != 0)
+        throw Error(CannotCreate(m_impl->finalPath, errno));
+    m_impl->committed = true;
+    // The name must survive a power cut before the script is told the file arrived.
+    SyncFolderOf(m_impl->finalPath);
+}
+
+}  // namespace zsr::platform

@@ -1,0 +1,104 @@
+// POSIX: read-only descriptor guarded by a read lease (see the header).
+#include "platform/shared_read_file.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/error/Error.h"
+#include "platform/posix/system_error_text.h"
+
+namespace zsr::platform {
+
+namespace {
+
+// A lease break is announced with SIGIO, whose default action ends the
+// process; we look at the lease ourselves instead, so the signal is ignored.
+void IgnoreLeaseBreakSignal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (sigaction(SIGIO, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            signal(SIGIO, SIG_IGN);
+    });
+}
+
+}  // namespace
+
+struct SharedReadFile::Impl {
+    int fd = -1;
+    uint64_t size = 0;
+    bool leased = false;
+};
+
+SharedReadFile::SharedReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        throw Error(SystemErrorText(errno));
+    struct stat info {};
+    int error = 0;
+    if (fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (error != 0) {
+        close(fd);
+        throw Error(SystemErrorText(error));
+    }
+    IgnoreLeaseBreakSignal();
+    if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        m_impl->leased = true;
+    } else if (errno == EAGAIN || errno == EBUSY) {
+        // Someone has the file open for writing.
+        const int error = errno;
+        close(fd);
+        throw Error(SystemErrorText(error));
+    }
+    // Any other refusal (EACCES: not our file; EINVAL: no leases here) leaves
+    // the file readable without the writer guard.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_impl->fd = fd;
+    m_impl->size = static_cast<uint64_t>(info.st_size);
+}
+
+SharedReadFile::~SharedReadFile()
+{
+    if (m_impl->fd >= 0) {
+        if (m_impl->leased)
+            fcntl(m_impl->fd, F_SETLEASE, F_UNLCK);
+        close(m_impl->fd);
+    }
+}
+
+uint64_t SharedReadFile::Size() const
+{
+    return m_impl->size;
+}
+
+void SharedReadFile::Rewind()
+{
+    if (lseek(m_impl->fd, 0, SEEK_SET) < 0)
+        throw Error(SystemErrorText(errno));
+}
+
+size_t SharedReadFile::Read(char* buffer, size_t capacity)
+{
+    // A writer waiting for our lease: what we send next may no longer be the
+    // file as it was attached, so the read fails and the writer can go on.
+    if (m_impl->leased && fcntl(m_impl->fd, F_GETLEASE) != F_RDLCK)
+        throw Error("The file was opened for writing while it was being read");
+    for (;;) {
+        const ssize_t got = read(m_impl->fd, buffer, capacity);
+        if (got >= 0)
+            return static_cast<size_t>(got);
+        if (errno != EINTR)
+            throw Error(SystemErrorText(errno));
+    }
+}
+
+}  // namespace zsr::platform

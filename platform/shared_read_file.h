@@ -1,0 +1,44 @@
+// A file opened for reading while other programs are denied writing it: the
+// upload form holds each attached file so from attaching until it is freed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zsr::platform {
+
+// Windows: CreateFileA with FILE_SHARE_READ only, so the open fails while a
+// writer holds the file and writers fail while we hold it.
+// POSIX: open read-only plus a read lease (F_SETLEASE F_RDLCK). The kernel
+// refuses the lease while any process has the file open for writing, so such a
+// file cannot be opened here. A writer that opens the file later breaks the
+// lease: its open waits (up to /proc/sys/fs/lease-break-time seconds) until we
+// close, and our next Read fails, so a file that may have changed is never
+// sent as if whole. Where no lease can be had for other reasons (not the
+// file's owner without CAP_LEASE, a file system without leases) the file is
+// read without that guard.
+class SharedReadFile {
+public:
+    // Throws zsr::Error with the system's text when the file cannot be opened so.
+    explicit SharedReadFile(const std::string& path);
+    ~SharedReadFile();
+    SharedReadFile(const SharedReadFile&) = delete;
+    SharedReadFile& operator=(const SharedReadFile&) = delete;
+
+    // The size when opened; fixed while writers are kept out.
+    uint64_t Size() const;
+    // Back to the first byte.
+    void Rewind();
+    // Up to `capacity` bytes; 0 at the end. Throws zsr::Error on a read error,
+    // or when a writer has asked for the file since it was opened.
+    size_t Read(char* buffer, size_t capacity);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace zsr::platform

@@ -1,0 +1,64 @@
+// Win32 file-system operations (ANSI functions: paths are in the system code page).
+#include "platform/file_system.h"
+
+#include <windows.h>
+
+namespace zsr::platform {
+
+namespace {
+
+DWORD Attributes(const std::string& path)
+{
+    return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+}
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+bool FolderExists(const std::string& path)
+{
+    const DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileExists(const std::string& path)
+{
+    const DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool EntryExists(const std::string& path)
+{
+    return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool CreateFolderWithParents(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::string folder = path;
+    while (folder.size() > 1 && IsSeparator(folder.back()))
+        folder.pop_back();
+    if (FolderExists(folder) || (folder.size() == 2 && folder[1] == ':'))
+        return FolderExists(folder + "\\");
+    const size_t cut = folder.find_last_of("\\/");
+    if (cut != std::string::npos && cut > 0)
+        CreateFolderWithParents(folder.substr(0, cut));
+    return CreateDirectoryA(folder.c_str(), nullptr) || FolderExists(folder);
+}
+
+bool MoveFileTo(const std::string& from, const std::string& to)
+{
+    return MoveFileA(from.c_str(), to.c_str()) != 0;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return DeleteFileA(path.c_str()) != 0;
+}
+
+}  // namespace zsr::platform

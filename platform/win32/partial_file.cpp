@@ -1,0 +1,93 @@
+// Win32: a hidden, unshared new file; FlushFileBuffers, then MoveFileExA with
+// replace and write-through.
+#include "platform/partial_file.h"
+
+#include <windows.h>
+
+#include "common/error/Error.h"
+#include "platform/win32/system_error_text.h"
+
+namespace zsr::platform {
+
+struct PartialFile::Impl {
+    std::string temporaryPath;
+    std::string finalPath;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    uint64_t position = 0;
+    bool committed = false;
+};
+
+namespace {
+
+std::string CannotCreate(const std::string& path, DWORD error)
+{
+    return "Cannot create file \"" + path + "\". " + SystemErrorText(error);
+}
+
+}  // namespace
+
+PartialFile::PartialFile(const std::string& temporaryPath, const std::string& finalPath)
+    : m_impl(std::make_unique<Impl>())
+{
+    m_impl->temporaryPath = temporaryPath;
+    m_impl->finalPath = finalPath;
+    // Hidden, so an upload scan of the same folder never takes a partial file.
+    m_impl->handle = CreateFileA(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (m_impl->handle == INVALID_HANDLE_VALUE)
+        throw Error(CannotCreate(finalPath, GetLastError()));
+}
+
+PartialFile::~PartialFile()
+{
+    if (m_impl->handle != INVALID_HANDLE_VALUE)
+        CloseHandle(m_impl->handle);
+    if (!m_impl->committed)
+        DeleteFileA(m_impl->temporaryPath.c_str());
+}
+
+void PartialFile::Write(const char* data, size_t size)
+{
+    while (size > 0) {
+        const DWORD piece = static_cast<DWORD>(size < 0x40000000u ? size : 0x40000000u);
+        DWORD written = 0;
+        if (!WriteFile(m_impl->handle, data, piece, &written, nullptr) || written == 0)
+            throw Error("Stream write error: " + SystemErrorText(GetLastError()));
+        data += written;
+        size -= written;
+        m_impl->position += written;
+    }
+}
+
+uint64_t PartialFile::Position() const
+{
+    return m_impl->position;
+}
+
+void PartialFile::TruncateTo(uint64_t position)
+{
+    LARGE_INTEGER offset {};
+    offset.QuadPart = static_cast<LONGLONG>(position);
+    if (!SetFilePointerEx(m_impl->handle, offset, nullptr, FILE_BEGIN) || !SetEndOfFile(m_impl->handle))
+        throw Error("Stream write error: " + SystemErrorText(GetLastError()));
+    m_impl->position = position;
+}
+
+void PartialFile::Flush()
+{
+    if (!FlushFileBuffers(m_impl->handle))
+        throw Error("Stream write error: " + SystemErrorText(GetLastError()));
+}
+
+void PartialFile::Commit()
+{
+    CloseHandle(m_impl->handle);
+    m_impl->handle = INVALID_HANDLE_VALUE;
+    SetFileAttributesA(m_impl->temporaryPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!MoveFileExA(m_impl->temporaryPath.c_str(), m_impl->finalPath.c_str(),
+            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw Error(CannotCreate(m_impl->finalPath, GetLastError()));
+    m_impl->committed = true;
+}
+
+}  // namespace zsr::platform

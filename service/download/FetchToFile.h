@@ -1,0 +1,26 @@
+// One file fetch of the download cycle: the body of a GET written into a local
+// file that only appears under its name once it is whole.
+#pragma once
+
+#include <string>
+
+namespace zsr {
+
+// Fetches `url` with a fresh fetch client (no proxy, no redirects) into a
+// temporary file beside `path`, which takes the name `path` only when the whole
+// body has arrived and is on the disk. True on success. A failed request (or a
+// failed write) is swallowed: false, and no file is left behind. Failing to
+// create the file (the temporary, or `path` at the final rename) throws
+// zsr::Error("Cannot create file \"<path>\". <system text>").
+bool FetchToFile(const std::string& url, const std::string& path);
+
+// Unfinished fetches live under names beginning with this; the download cycle
+// never takes such a name for a listed file.
+extern const char kFetchTemporaryPrefix[];
+bool IsFetchTemporaryName(const std::string& name);
+
+// Removes what fetches cut short by a crash or a kill left in `folder` (ending
+// in a path separator).
+void CleanFetchLeftovers(const std::string& folder);
+
+}  // namespace zsr

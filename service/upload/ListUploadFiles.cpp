@@ -1,0 +1,25 @@
+// The upload folder scan over the platform's folder search.
+#include "service/upload/ListUploadFiles.h"
+
+#include "platform/folder_search.h"
+#include "platform/paths.h"
+
+namespace zsr {
+
+void ListUploadFiles(std::vector<std::string>& list, const std::string& folder, const std::string& mask, size_t limit)
+{
+    if (folder == std::string(1, platform::kPathSeparator))
+        return;
+    platform::FolderSearch search(folder, mask);
+    size_t taken = 0;
+    std::string name;
+    // Stops reading the folder as soon as the limit is reached.
+    while ((limit == 0 || taken < limit) && search.Next(name)) {
+        if (name == "." || name == "..")
+            continue;
+        list.push_back(name);
+        ++taken;
+    }
+}
+
+}  // namespace zsr
