@@ -1,0 +1,131 @@
+// ReadSettings and WriteSettings: the keys of Options.ini, their defaults and
+// the order in which the window writes them.
+#include "common/settings/Settings.h"
+
+#include "common/error/Error.h"
+#include "common/settings/IniDocument.h"
+#include "common/settings/ProfileNumber.h"
+#include "common/settings/ProtectedText.h"
+#include "platform/safe_file.h"
+
+namespace zsr {
+namespace {
+
+constexpr std::string_view kZsr = "ZSR";
+constexpr std::string_view kUpload = "Upload";
+constexpr std::string_view kDownload = "Download";
+
+IniDocument LoadDocument(const std::string& path, bool& readable)
+{
+    std::string bytes;
+    const platform::FileResult result = platform::ReadWholeFile(path, bytes);
+    readable = result.status == platform::FileStatus::Ok || result.status == platform::FileStatus::Missing;
+    return IniDocument(result.status == platform::FileStatus::Ok ? bytes : std::string());
+}
+
+std::string Text(const IniDocument& file, std::string_view section, std::string_view key, std::string_view defaultValue)
+{
+    return file.Value(section, key).value_or(std::string(defaultValue));
+}
+
+void ReadDirection(const IniDocument& file, std::string_view section, DirectionSettings& direction)
+{
+    direction.Root = Text(file, section, "Root", "");
+    direction.Php = Text(file, section, "Php", "");
+    direction.disable = ProfileBoolean(file.Value(section, "disable"), false);
+    direction.EnableProxy = ProfileBoolean(file.Value(section, "EnableProxy"), false);
+    direction.ProxyServer = Text(file, section, "ProxyServer", "");
+    direction.ProxyPort = ProfileInteger(file.Value(section, "ProxyPort"), 0);
+    direction.ProxyUsername = Text(file, section, "ProxyUsername", "");
+    direction.ProxyPassword = UnprotectPasswordText(Text(file, section, "ProxyPassword", ""));
+}
+
+// Writes the keys into the held file, one after another; the file on disk
+// changes only through Commit, as a whole.
+class SettingsWriter {
+public:
+    SettingsWriter(const std::string& path, IniDocument file) : m_path(path), m_file(std::move(file)) {}
+
+    void Write(std::string_view section, std::string_view key, std::string_view value) { m_file.SetValue(section, key, value); }
+
+    // A password the system will not protect is not written in the clear:
+    // the keys before it reach the file, then writing stops there.
+    void WritePassword(std::string_view section, std::string_view password)
+    {
+        const auto stored = ProtectPasswordText(password);
+        if (!stored) {
+            Commit();
+            throw Failure();
+        }
+        Write(section, "ProxyPassword", *stored);
+    }
+
+    void WriteProxy(std::string_view section, const DirectionSettings& direction)
+    {
+        Write(section, "EnableProxy", ProfileBooleanText(direction.EnableProxy));
+        Write(section, "ProxyServer", direction.ProxyServer);
+        Write(section, "ProxyPort", ProfileIntegerText(direction.ProxyPort));
+        Write(section, "ProxyUsername", direction.ProxyUsername);
+        WritePassword(section, direction.ProxyPassword);
+    }
+
+    // Flushed to disk and put in place by a rename: a crash leaves the old
+    // file or the new one, never a torn one.
+    void Commit()
+    {
+        if (platform::ReplaceWholeFile(m_path, m_file.Bytes()).status != platform::FileStatus::Ok)
+            throw Failure();
+    }
+
+    Error Failure() const { return Error("Unable to write to " + m_path); }
+
+private:
+    const std::string& m_path;
+    IniDocument m_file;
+};
+
+}  // namespace
+
+Settings ReadSettings(const std::string& path)
+{
+    bool readable = true;
+    const IniDocument file = LoadDocument(path, readable);
+    Settings settings;
+    settings.Page = ProfileInteger(file.Value(kZsr, "Page"), 0);
+    ReadDirection(file, kUpload, settings.Upload);
+    settings.Upload.Format = Text(file, kUpload, "Format", "*.txt");
+    settings.Upload.idHeadquarters = Text(file, kUpload, "idHeadquarters", "0");
+    ReadDirection(file, kDownload, settings.Download);
+    return settings;
+}
+
+void WriteSettings(const std::string& path, const Settings& settings, bool writeHeadquartersId)
+{
+    // A file that exists but cannot be read cannot keep its other lines:
+    // the first key already fails.
+    bool readable = true;
+    IniDocument file = LoadDocument(path, readable);
+    SettingsWriter writer(path, std::move(file));
+    if (!readable)
+        throw writer.Failure();
+    platform::RemoveLeftoverTemporaries(path);
+
+    writer.Write(kZsr, "Page", ProfileIntegerText(settings.Page));
+
+    const UploadSettings& upload = settings.Upload;
+    writer.Write(kUpload, "Root", upload.Root);
+    writer.Write(kUpload, "Php", upload.Php);
+    writer.Write(kUpload, "Format", upload.Format);
+    if (writeHeadquartersId)
+        writer.Write(kUpload, "idHeadquarters", upload.idHeadquarters);
+    writer.WriteProxy(kUpload, upload);
+
+    const DirectionSettings& download = settings.Download;
+    writer.Write(kDownload, "Root", download.Root);
+    writer.Write(kDownload, "Php", download.Php);
+    writer.WriteProxy(kDownload, download);
+
+    writer.Commit();
+}
+
+}  // namespace zsr

@@ -1,0 +1,217 @@
+// POSIX: whole-file replacement through a flushed temporary and rename(2),
+// appends guarded by the file's identity (device, inode, size, mtime).
+#include "platform/safe_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zsr::platform {
+namespace {
+
+constexpr std::string_view kTemporaryTag = ".~zsr";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+std::string SystemText(int error) { return std::strerror(error); }
+
+FileResult Failure(FileStatus status, int error) { return {status, SystemText(error), {}}; }
+
+FileIdentity IdentityOf(const struct stat& info)
+{
+    return {true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+        static_cast<uint64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// Closes the descriptor on every road out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_fd; }
+    bool Valid() const { return m_fd >= 0; }
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Writes all of `bytes`; false with errno set when the system took fewer.
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string TemporaryPathFor(const std::string& path)
+{
+    static std::atomic<unsigned> counter {0};
+    return path + std::string(kTemporaryTag) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+        std::string(kTemporaryEnd);
+}
+
+bool IsTemporaryOf(std::string_view candidate, std::string_view name)
+{
+    if (candidate.size() <= name.size() + kTemporaryTag.size() + kTemporaryEnd.size())
+        return false;
+    if (candidate.substr(0, name.size()) != name || candidate.substr(name.size(), kTemporaryTag.size()) != kTemporaryTag)
+        return false;
+    if (candidate.substr(candidate.size() - kTemporaryEnd.size()) != kTemporaryEnd)
+        return false;
+    const std::string_view middle =
+        candidate.substr(name.size() + kTemporaryTag.size(), candidate.size() - name.size() - kTemporaryTag.size() - kTemporaryEnd.size());
+    for (const char c : middle) {
+        if ((c < '0' || c > '9') && c != '-')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+FileResult ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid())
+        return errno == ENOENT ? FileResult {FileStatus::Missing, SystemText(errno), {}} : Failure(FileStatus::CannotOpen, errno);
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0)
+        return Failure(FileStatus::CannotOpen, errno);
+    if (S_ISDIR(info.st_mode))
+        return Failure(FileStatus::CannotOpen, EISDIR);
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            bytes.clear();
+            return Failure(FileStatus::CannotOpen, errno);
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    return {FileStatus::Ok, {}, IdentityOf(info)};
+}
+
+FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
+{
+    // The rename would replace even a write-protected file: refuse as a
+    // direct write would. The new file keeps the old one's permissions.
+    mode_t mode = 0666;
+    {
+        Descriptor existing(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+        if (existing.Valid()) {
+            struct stat info {};
+            if (::fstat(existing.Get(), &info) == 0)
+                mode = info.st_mode & 07777;
+        } else if (errno != ENOENT) {
+            return Failure(FileStatus::CannotCreate, errno);
+        }
+    }
+
+    const std::string temporary = TemporaryPathFor(path);
+    Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file.Valid())
+        return Failure(FileStatus::CannotCreate, errno);
+    if (mode != 0666)
+        ::fchmod(file.Get(), mode);
+
+    FileResult result;
+    struct stat info {};
+    if (!WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0)
+        result = Failure(FileStatus::ShortWrite, errno);
+    else if (::fstat(file.Get(), &info) != 0)
+        result = Failure(FileStatus::ShortWrite, errno);
+    else if (::close(file.Release()) != 0)
+        result = Failure(FileStatus::ShortWrite, errno);
+    else if (::rename(temporary.c_str(), path.c_str()) != 0)
+        result = Failure(FileStatus::CannotCreate, errno);
+    else
+        return {FileStatus::Ok, {}, IdentityOf(info)};
+
+    ::unlink(temporary.c_str());
+    return result;
+}
+
+FileResult AppendIfUnchanged(const std::string& path, const FileIdentity& expected, std::string_view bytes)
+{
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK));
+    if (!file.Valid())
+        return errno == ENOENT ? FileResult {FileStatus::Changed, {}, {}} : Failure(FileStatus::CannotCreate, errno);
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0)
+        return Failure(FileStatus::CannotCreate, errno);
+    if (!expected.known || IdentityOf(info) != expected)
+        return {FileStatus::Changed, {}, {}};
+    if (bytes.empty())
+        return {FileStatus::Ok, {}, expected};
+
+    if (!WriteAll(file.Get(), bytes) || ::fdatasync(file.Get()) != 0) {
+        const int error = errno;
+        // Leave the file as we found it rather than with a torn record.
+        if (::ftruncate(file.Get(), info.st_size) == 0)
+            ::fdatasync(file.Get());
+        return Failure(FileStatus::ShortWrite, error);
+    }
+    if (::fstat(file.Get(), &info) != 0)
+        return Failure(FileStatus::ShortWrite, errno);
+    return {FileStatus::Ok, {}, IdentityOf(info)};
+}
+
+void RemoveLeftoverTemporaries(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const std::string name = NameOf(path);
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (IsTemporaryOf(entry->d_name, name))
+            ::unlink((folder + "/" + entry->d_name).c_str());
+    }
+    ::closedir(directory);
+}
+
+}  // namespace zsr::platform

@@ -1,0 +1,58 @@
+// Whole files that are never left half written: the settings file and the
+// transfer logs are replaced through a flushed temporary file and a rename,
+// and the logs grow by appending while nobody else has touched them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zsr::platform {
+
+// What tells one version of a file from another without reading it: a file
+// rewritten or edited by another program differs in at least one field.
+struct FileIdentity {
+    bool known = false;
+    uint64_t volume = 0;
+    uint64_t fileId = 0;
+    uint64_t size = 0;
+    int64_t modified = 0;  // in the platform's finest unit
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+enum class FileStatus {
+    Ok,
+    Missing,       // no file of that name
+    CannotOpen,    // it exists but cannot be opened or read
+    CannotCreate,  // it (or its folder) cannot be written, or another program holds it open
+    ShortWrite,    // the system took fewer bytes than given, or could not flush them
+    Changed,       // another program changed the file since we last wrote it
+};
+
+struct FileResult {
+    FileStatus status = FileStatus::Ok;
+    std::string systemText;  // the system's own text for the failure
+    FileIdentity identity;   // of the file as it stands after a success
+};
+
+// Reads the whole file into `bytes`; others may read it meanwhile but not write it.
+FileResult ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Gives the file exactly `bytes`, creating it when missing. Writes a temporary
+// file in the same folder, flushes it to disk and renames it over the file, so a
+// crash leaves either the old or the new content. The file must be writable
+// and, on Windows, not held open by another program (CannotCreate). After a
+// failure the file is as it was.
+FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes);
+
+// Appends `bytes` and flushes them, but only when the file is still `expected`;
+// otherwise writes nothing and answers Changed (also when the file is gone).
+// An empty `bytes` just checks. After a ShortWrite the file is cut back to
+// its former length where the system allows it.
+FileResult AppendIfUnchanged(const std::string& path, const FileIdentity& expected, std::string_view bytes);
+
+// Removes temporaries of ReplaceWholeFile that a crash left beside `path`.
+void RemoveLeftoverTemporaries(const std::string& path);
+
+}  // namespace zsr::platform

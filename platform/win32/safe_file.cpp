@@ -1,0 +1,226 @@
+// Win32: whole-file replacement through a flushed temporary and MoveFileEx,
+// appends guarded by the file's identity (volume, file index, size, write
+// time). Every write opens the log without sharing, so it fails while another
+// program holds the file open.
+#include "platform/safe_file.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace zsr::platform {
+namespace {
+
+constexpr std::string_view kTemporaryTag = ".~zsr";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+std::string SystemText(DWORD error)
+{
+    char* buffer = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text = length > 0 && buffer != nullptr ? std::string(buffer, length) : "System error " + std::to_string(error);
+    if (buffer != nullptr)
+        LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+FileResult Failure(FileStatus status, DWORD error) { return {status, SystemText(error), {}}; }
+
+bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND; }
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info)
+{
+    return {true, info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+        (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+        static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime)};
+}
+
+// Closes the handle on every road out.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : m_handle(handle) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE Get() const { return m_handle; }
+    bool Valid() const { return m_handle != INVALID_HANDLE_VALUE; }
+    void Close()
+    {
+        if (Valid())
+            CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+bool WriteAll(HANDLE file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr))
+            return false;
+        if (written == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// The identity as a later open will see it: the write time settles when the
+// writing handle is closed.
+FileResult IdentityByPath(const std::string& path)
+{
+    Handle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info))
+        return {FileStatus::Ok, {}, {}};  // written; unknown identity only costs a whole rewrite next time
+    return {FileStatus::Ok, {}, IdentityOf(info)};
+}
+
+std::string TemporaryPathFor(const std::string& path)
+{
+    static std::atomic<unsigned> counter {0};
+    return path + std::string(kTemporaryTag) + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) +
+        std::string(kTemporaryEnd);
+}
+
+size_t NameStart(const std::string& path)
+{
+    const size_t separator = path.find_last_of("\\/:");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+bool IsTemporaryOf(std::string_view candidate, std::string_view name)
+{
+    if (candidate.size() <= name.size() + kTemporaryTag.size() + kTemporaryEnd.size())
+        return false;
+    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, candidate.data(), static_cast<int>(name.size()), name.data(),
+            static_cast<int>(name.size())) != CSTR_EQUAL)
+        return false;
+    if (candidate.substr(name.size(), kTemporaryTag.size()) != kTemporaryTag ||
+        candidate.substr(candidate.size() - kTemporaryEnd.size()) != kTemporaryEnd)
+        return false;
+    const std::string_view middle =
+        candidate.substr(name.size() + kTemporaryTag.size(), candidate.size() - name.size() - kTemporaryTag.size() - kTemporaryEnd.size());
+    for (const char c : middle) {
+        if ((c < '0' || c > '9') && c != '-')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+FileResult ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        const DWORD error = GetLastError();
+        return IsMissing(error) || error == ERROR_PATH_NOT_FOUND ? FileResult {FileStatus::Missing, SystemText(error), {}}
+                                                                 : Failure(FileStatus::CannotOpen, error);
+    }
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandle(file.Get(), &info))
+        return Failure(FileStatus::CannotOpen, GetLastError());
+    bytes.reserve(static_cast<size_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow));
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            bytes.clear();
+            return Failure(FileStatus::CannotOpen, error);
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    return {FileStatus::Ok, {}, IdentityOf(info)};
+}
+
+FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
+{
+    // The file as a writer without sharing would meet it: missing is fine;
+    // write-protected, held open by another program or a missing folder is not.
+    {
+        Handle existing(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!existing.Valid() && !IsMissing(GetLastError()))
+            return Failure(FileStatus::CannotCreate, GetLastError());
+    }
+
+    const std::string temporary = TemporaryPathFor(path);
+    Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
+        return Failure(FileStatus::CannotCreate, GetLastError());
+
+    FileResult result;
+    if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
+        result = Failure(FileStatus::ShortWrite, GetLastError());
+    } else {
+        file.Close();
+        if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return IdentityByPath(path);
+        result = Failure(FileStatus::CannotCreate, GetLastError());
+    }
+    file.Close();
+    DeleteFileA(temporary.c_str());
+    return result;
+}
+
+FileResult AppendIfUnchanged(const std::string& path, const FileIdentity& expected, std::string_view bytes)
+{
+    Handle file(CreateFileA(path.c_str(), GENERIC_WRITE | GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        const DWORD error = GetLastError();
+        return IsMissing(error) ? FileResult {FileStatus::Changed, {}, {}} : Failure(FileStatus::CannotCreate, error);
+    }
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandle(file.Get(), &info))
+        return Failure(FileStatus::CannotCreate, GetLastError());
+    if (!expected.known || IdentityOf(info) != expected)
+        return {FileStatus::Changed, {}, {}};
+    if (bytes.empty())
+        return {FileStatus::Ok, {}, expected};
+
+    LARGE_INTEGER end {};
+    end.QuadPart = static_cast<LONGLONG>(expected.size);
+    if (!SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN))
+        return Failure(FileStatus::ShortWrite, GetLastError());
+    if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
+        const DWORD error = GetLastError();
+        // Leave the file as we found it rather than with a torn record.
+        if (SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get()))
+            FlushFileBuffers(file.Get());
+        return Failure(FileStatus::ShortWrite, error);
+    }
+    file.Close();
+    return IdentityByPath(path);
+}
+
+void RemoveLeftoverTemporaries(const std::string& path)
+{
+    const size_t nameStart = NameStart(path);
+    const std::string folder = path.substr(0, nameStart);
+    const std::string name = path.substr(nameStart);
+    WIN32_FIND_DATAA found {};
+    HANDLE search = FindFirstFileA((path + std::string(kTemporaryTag) + "*" + std::string(kTemporaryEnd)).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (IsTemporaryOf(found.cFileName, name))
+            DeleteFileA((folder + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+}  // namespace zsr::platform
