@@ -12,13 +12,16 @@ namespace zsr::platform {
 
 class EventLoop {
 public:
+    // The loop belongs to the thread that creates it; Run must be called there.
     EventLoop();
     ~EventLoop();
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
     // Serves ticks and posted work on the calling thread until Quit; a Quit
-    // that comes during a tick takes effect when that tick has returned.
+    // that comes during a tick takes effect when that tick has returned, and
+    // no tick starts after it. A Quit that comes before Run makes Run return
+    // at once.
     void Run();
     // Any thread.
     void Quit();
@@ -37,6 +40,7 @@ private:
 
 // A timer of the loop's thread: while enabled, calls its handler once per
 // interval; a tick that takes longer delays the next one instead of overlapping.
+// Created disabled.
 class Timer {
 public:
     Timer(EventLoop& loop, std::chrono::milliseconds interval, std::function<void()> onTimer);
@@ -44,9 +48,12 @@ public:
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
 
-    // Any thread. Switching on (also off and on again) starts the interval anew.
+    // Any thread; takes effect on the loop's thread. Switching on (from off)
+    // starts the interval anew, so off and on again restarts it; setting the
+    // state it already has changes nothing.
     void SetEnabled(bool enabled);
     bool Enabled() const;
+    std::chrono::milliseconds Interval() const;
 
     struct Impl;
 

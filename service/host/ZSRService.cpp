@@ -1,0 +1,102 @@
+// TZSRService: creation of the members, and the start and stop handlers that
+// arm and disarm the two transfer cycles.
+#include "service/host/ZSRService.h"
+
+#include "common/settings/Settings.h"
+#include "common/text/Text.h"
+#include "common/version/VersionText.h"
+#include "platform/paths.h"
+
+namespace zsr {
+
+namespace {
+
+constexpr std::chrono::milliseconds kTickInterval {1000};
+
+// The proxy host and port always apply; EnableProxy only decides whether the
+// user name and password go out as basic proxy authentication.
+void ApplyProxySettings(http::HttpClient& client, const DirectionSettings& settings)
+{
+    http::ProxyParams& proxy = client.Proxy();
+    proxy.BasicAuthentication = settings.EnableProxy;
+    proxy.ProxyServer = settings.ProxyServer;
+    proxy.ProxyPort = settings.ProxyPort;
+    proxy.ProxyUsername = settings.ProxyUsername;
+    proxy.ProxyPassword = settings.ProxyPassword;
+}
+
+void BindLog(LogFile& log, const std::string& path)
+{
+    log.SetFileName(path);
+    log.SetAutoSave(true);
+}
+
+}  // namespace
+
+TZSRService::TZSRService(platform::EventLoop& loop, std::string programFolder, const Clock& clock)
+    : TimerUpload(loop, kTickInterval, [this] { TimerUploadTimer(); }),
+      TimerDownload(loop, kTickInterval, [this] { TimerDownloadTimer(); }),
+      LogUpload(clock),
+      LogDown(clock),
+      LogError(clock),
+      IdHTTPUpload(http::ClientSettings::LongLived()),
+      IdHTTPDownload(http::ClientSettings::LongLived()),
+      m_programFolder(std::move(programFolder)),
+      m_clock(clock)
+{
+}
+
+TZSRService::~TZSRService()
+{
+    // No tick may start while the members go away.
+    TimerUpload.SetEnabled(false);
+    TimerDownload.SetEnabled(false);
+}
+
+void TZSRService::ServiceStart()
+{
+    const char separator = platform::kPathSeparator;
+
+    // Settings: read once per start; a change takes effect at the next start.
+    const Settings settings = ReadSettings(m_programFolder + "Options.ini");
+    UploadRoot = settings.Upload.Root;
+    UploadPhp = TrimBlanksAndControls(settings.Upload.Php);
+    UploadMask = settings.Upload.Format;
+    HeadquartersId = settings.Upload.idHeadquarters;
+    UploadDisabled = settings.Upload.disable;
+    ApplyProxySettings(IdHTTPUpload, settings.Upload);
+    DownloadRoot = settings.Download.Root;
+    DownloadPhp = settings.Download.Php;  // used as read, blanks included
+    DownloadDisabled = settings.Download.disable;
+    UploadRoot = IncludeTrailingSeparator(UploadRoot, separator);
+    DownloadRoot = IncludeTrailingSeparator(DownloadRoot, separator);
+    ApplyProxySettings(IdHTTPDownload, settings.Download);
+
+    UploadActivity.Set(ActivityIndication::Initial);
+    UploadActivity.SetShown(!UploadDisabled);
+    DownloadActivity.Set(ActivityIndication::Initial);
+    DownloadActivity.SetShown(!DownloadDisabled);
+
+    UploadSuspended = false;
+    DownloadSuspended = false;
+
+    BindLog(LogUpload, m_programFolder + "Upload.log");
+    BindLog(LogDown, m_programFolder + "Download.log");
+    BindLog(LogError, m_programFolder + "Error.log");
+
+    ArchiveFolder = UploadRoot + "UsedFiles" + separator;
+    VersionCaption = VersionText();
+
+    // Last: everything the ticks read is in place, and the first tick of each
+    // direction comes one interval from now.
+    TimerUpload.SetEnabled(!UploadDisabled);
+    TimerDownload.SetEnabled(!DownloadDisabled);
+}
+
+void TZSRService::ServiceStop()
+{
+    TimerUpload.SetEnabled(false);
+    TimerDownload.SetEnabled(false);
+}
+
+}  // namespace zsr

@@ -1,0 +1,217 @@
+// TZSRService: its members when created, what ServiceStart makes of Options.ini
+// (defaults, trims, trailing separators, proxies, switched-off directions),
+// the logs it binds, and ServiceStop. This test program records the file
+// version 1.2.1.20 (see CMakeLists.txt).
+#include "service/host/ZSRService.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/paths.h"
+#include "tests/support/TempDir.h"
+
+namespace zsr {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TempDir;
+using test::WriteFileBytes;
+
+const std::string kSep(1, platform::kPathSeparator);
+
+TEST(TZSRService, IsCreatedWithBothTimersOffAtOneSecondAndLogsWithoutFiles)
+{
+    TempDir folder;
+    platform::EventLoop loop;
+    TZSRService service(loop, folder.Folder());
+
+    EXPECT_FALSE(service.TimerUpload.Enabled());
+    EXPECT_FALSE(service.TimerDownload.Enabled());
+    EXPECT_EQ(service.TimerUpload.Interval(), 1000ms);
+    EXPECT_EQ(service.TimerDownload.Interval(), 1000ms);
+    for (const LogFile* log : {&service.LogUpload, &service.LogDown, &service.LogError}) {
+        EXPECT_EQ(log->FileName(), "");
+        EXPECT_FALSE(log->AutoSave());
+    }
+    EXPECT_FALSE(service.UploadActivity.Shown());
+    EXPECT_FALSE(service.DownloadActivity.Shown());
+}
+
+TEST(TZSRService, WithoutOptionsIniEveryValueTakesItsDefault)
+{
+    TempDir folder;
+    platform::EventLoop loop;
+    TZSRService service(loop, folder.Folder());
+    service.ServiceStart();
+
+    EXPECT_EQ(service.UploadRoot, kSep);
+    EXPECT_EQ(service.DownloadRoot, kSep);
+    EXPECT_EQ(service.UploadPhp, "");
+    EXPECT_EQ(service.DownloadPhp, "");
+    EXPECT_EQ(service.UploadMask, "*.txt");
+    EXPECT_EQ(service.HeadquartersId, "0");
+    EXPECT_FALSE(service.UploadDisabled);
+    EXPECT_FALSE(service.DownloadDisabled);
+    EXPECT_EQ(service.ArchiveFolder, kSep + "UsedFiles" + kSep);
+    EXPECT_EQ(service.UploadActivity.Value(), ActivityIndication::Initial);
+    EXPECT_EQ(service.DownloadActivity.Value(), ActivityIndication::Initial);
+    EXPECT_TRUE(service.UploadActivity.Shown());
+    EXPECT_TRUE(service.DownloadActivity.Shown());
+    for (http::HttpClient* client : {&service.IdHTTPUpload, &service.IdHTTPDownload}) {
+        EXPECT_EQ(client->Proxy().ProxyServer, "");
+        EXPECT_EQ(client->Proxy().ProxyPort, 0);
+        EXPECT_FALSE(client->Proxy().BasicAuthentication);
+    }
+    EXPECT_EQ(service.VersionCaption, "1.2.1");
+    EXPECT_TRUE(service.TimerUpload.Enabled());
+    EXPECT_TRUE(service.TimerDownload.Enabled());
+}
+
+// What ServiceStart makes of one Options.ini.
+struct StartCase {
+    const char* name;
+    std::string ini;
+    std::function<void(const TZSRService&)> expect;
+};
+
+std::vector<StartCase> StartCases()
+{
+    return {
+        {"upload switched off: no upload indication, its timer stays off; download works alone",
+            "[Upload]\r\ndisable=1\r\n",
+            [](const TZSRService& s) {
+                EXPECT_TRUE(s.UploadDisabled);
+                EXPECT_FALSE(s.UploadActivity.Shown());
+                EXPECT_FALSE(s.TimerUpload.Enabled());
+                EXPECT_FALSE(s.DownloadDisabled);
+                EXPECT_TRUE(s.DownloadActivity.Shown());
+                EXPECT_TRUE(s.TimerDownload.Enabled());
+            }},
+        {"both switched off: nothing shown, no timer on",
+            "[Upload]\r\ndisable=1\r\n[Download]\r\ndisable=2\r\n",
+            [](const TZSRService& s) {
+                EXPECT_FALSE(s.UploadActivity.Shown());
+                EXPECT_FALSE(s.DownloadActivity.Shown());
+                EXPECT_FALSE(s.TimerUpload.Enabled());
+                EXPECT_FALSE(s.TimerDownload.Enabled());
+                EXPECT_EQ(s.UploadActivity.Value(), ActivityIndication::Initial);
+            }},
+        {"the upload address loses blanks and control characters around it; the download address keeps them",
+            "[Upload]\r\nPhp=\" \thttp://127.0.0.1:8080/upload.php \x01\"\r\n"
+            "[Download]\r\nPhp=\" http://127.0.0.1:8080/download.php \"\r\n",
+            [](const TZSRService& s) {
+                EXPECT_EQ(s.UploadPhp, "http://127.0.0.1:8080/upload.php");
+                EXPECT_EQ(s.DownloadPhp, " http://127.0.0.1:8080/download.php ");
+            }},
+        {"roots get a trailing separator unless they have one; the archive is UsedFiles under the upload root",
+            "[Upload]\r\nRoot=in" + kSep + "files\r\n[Download]\r\nRoot=out" + kSep + "\r\n",
+            [](const TZSRService& s) {
+                EXPECT_EQ(s.UploadRoot, "in" + kSep + "files" + kSep);
+                EXPECT_EQ(s.DownloadRoot, "out" + kSep);
+                EXPECT_EQ(s.ArchiveFolder, "in" + kSep + "files" + kSep + "UsedFiles" + kSep);
+            }},
+        {"mask and identifier as written",
+            "[Upload]\r\nFormat=*.csv\r\nidHeadquarters=17\r\n",
+            [](const TZSRService& s) {
+                EXPECT_EQ(s.UploadMask, "*.csv");
+                EXPECT_EQ(s.HeadquartersId, "17");
+            }},
+        {"each direction's proxy goes to its own client; EnableProxy is the basic-authentication switch",
+            "[Upload]\r\nEnableProxy=1\r\nProxyServer=127.0.0.1\r\nProxyPort=8888\r\n"
+            "ProxyUsername=up\r\nProxyPassword=secret\r\n"
+            "[Download]\r\nEnableProxy=0\r\nProxyServer=localhost\r\nProxyPort=0x1F\r\n"
+            "ProxyUsername=down\r\nProxyPassword=other\r\n",
+            [](const TZSRService& s) {
+                auto& up = const_cast<TZSRService&>(s).IdHTTPUpload.Proxy();
+                EXPECT_TRUE(up.BasicAuthentication);
+                EXPECT_EQ(up.ProxyServer, "127.0.0.1");
+                EXPECT_EQ(up.ProxyPort, 8888);
+                EXPECT_EQ(up.ProxyUsername, "up");
+                EXPECT_EQ(up.ProxyPassword, "secret");
+                auto& down = const_cast<TZSRService&>(s).IdHTTPDownload.Proxy();
+                EXPECT_FALSE(down.BasicAuthentication);
+                EXPECT_EQ(down.ProxyServer, "localhost");
+                EXPECT_EQ(down.ProxyPort, 31);
+                EXPECT_EQ(down.ProxyUsername, "down");
+                EXPECT_EQ(down.ProxyPassword, "other");
+            }},
+    };
+}
+
+TEST(TZSRService, ServiceStartReadsOptionsIniFromTheProgramFolder)
+{
+    for (const StartCase& row : StartCases()) {
+        SCOPED_TRACE(row.name);
+        TempDir folder;
+        WriteFileBytes(folder.File("Options.ini"), row.ini);
+        platform::EventLoop loop;
+        TZSRService service(loop, folder.Folder());
+        service.ServiceStart();
+        row.expect(service);
+    }
+}
+
+TEST(TZSRService, ServiceStartClearsTheSuspensionFlags)
+{
+    TempDir folder;
+    platform::EventLoop loop;
+    TZSRService service(loop, folder.Folder());
+    service.UploadSuspended = true;
+    service.DownloadSuspended = true;
+    service.ServiceStart();
+
+    EXPECT_FALSE(service.UploadSuspended);
+    EXPECT_FALSE(service.DownloadSuspended);
+}
+
+TEST(TZSRService, ServiceStartBindsTheThreeLogsInTheProgramFolderAndReadsTheirRecordsBack)
+{
+    TempDir folder;
+    WriteFileBytes(folder.File("Upload.log"), "[1/31/2024 10:22:05 AM]Succes>report.txt\r\n");
+    platform::EventLoop loop;
+    TZSRService service(loop, folder.Folder());
+    service.ServiceStart();
+
+    EXPECT_EQ(service.LogUpload.FileName(), folder.File("Upload.log"));
+    EXPECT_EQ(service.LogDown.FileName(), folder.File("Download.log"));
+    EXPECT_EQ(service.LogError.FileName(), folder.File("Error.log"));
+    for (const LogFile* log : {&service.LogUpload, &service.LogDown, &service.LogError})
+        EXPECT_TRUE(log->AutoSave()) << log->FileName();
+    ASSERT_EQ(service.LogUpload.Entries().size(), 1u);
+    EXPECT_EQ(service.LogUpload.Entries()[0].Title, "Succes");
+    EXPECT_EQ(service.LogUpload.Entries()[0].Description, "report.txt");
+}
+
+// A log file that exists but cannot be read fails the start, before any timer is on.
+TEST(TZSRService, AFailingStartLeavesTheTimersOff)
+{
+    TempDir folder;
+    std::filesystem::create_directory(folder.Path() / "Download.log");
+    platform::EventLoop loop;
+    TZSRService service(loop, folder.Folder());
+
+    EXPECT_THROW(service.ServiceStart(), std::exception);
+    EXPECT_FALSE(service.TimerUpload.Enabled());
+    EXPECT_FALSE(service.TimerDownload.Enabled());
+}
+
+TEST(TZSRService, ServiceStopOnlySwitchesTheTimersOff)
+{
+    TempDir folder;
+    platform::EventLoop loop;
+    TZSRService service(loop, folder.Folder());
+    service.ServiceStart();
+    service.ServiceStop();
+
+    EXPECT_FALSE(service.TimerUpload.Enabled());
+    EXPECT_FALSE(service.TimerDownload.Enabled());
+    EXPECT_TRUE(service.UploadActivity.Shown());
+    EXPECT_EQ(service.UploadActivity.Value(), ActivityIndication::Initial);
+    EXPECT_TRUE(service.LogUpload.AutoSave());
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Upload.log"));
+}
+
+}  // namespace
+}  // namespace zsr
