@@ -1,0 +1,18 @@
+// ZOFASentrelService on Linux: /install and /uninstall register the service
+// with systemd; without a switch the program is the service, in the foreground.
+#include "platform/paths.h"
+#include "service/frame/CommandLine.h"
+#include "service/frame/ForegroundService.h"
+#include "service/frame/ServiceCommands.h"
+
+int main(int argc, char* argv[])
+{
+    const zsr::CommandLine commandLine = zsr::ParseCommandLine({argv + 1, argv + argc});
+    const std::string programPath = zsr::platform::RunningProgramPath();
+    if (commandLine.Install || commandLine.Uninstall) {
+        zsr::SystemUserMessages messages;
+        return zsr::RunServiceCommand(commandLine, zsr::platform::OpenServiceManager, messages, programPath);
+    }
+    return zsr::RunForegroundService(
+        zsr::platform::RunningProgramFolder(), programPath.substr(programPath.rfind('/') + 1));
+}

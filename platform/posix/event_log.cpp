@@ -1,0 +1,24 @@
+// POSIX: syslog at LOG_ERR under the source name as its identity. Under
+// systemd (INVOCATION_ID set) the journal takes syslog already; otherwise the
+// entry is echoed to stderr.
+#include "platform/event_log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <syslog.h>
+
+namespace zsr::platform {
+
+void ReportEventLogError(const std::string& source, const std::string& text)
+{
+    // openlog keeps the identity pointer until closelog, so both stay together here.
+    ::openlog(source.c_str(), LOG_PID, LOG_DAEMON);
+    ::syslog(LOG_ERR, "%s", text.c_str());
+    ::closelog();
+    if (!std::getenv("INVOCATION_ID")) {
+        std::fprintf(stderr, "%s: %s\n", source.c_str(), text.c_str());
+        std::fflush(stderr);
+    }
+}
+
+}  // namespace zsr::platform

@@ -1,0 +1,54 @@
+// The foreground service: start, readiness, ticks, stop.
+#include "service/frame/ForegroundService.h"
+
+#include "platform/event_log.h"
+#include "platform/event_loop.h"
+#include "platform/service_notify.h"
+#include "platform/stop_request.h"
+#include "service/frame/ServiceCommands.h"
+#include "service/host/ZSRService.h"
+
+namespace zsr {
+
+namespace {
+
+void ReportServiceFailure(const std::string& operation, const std::string& message)
+{
+    platform::ReportEventLogError(kServiceName, "Service failed on " + operation + ": " + message);
+}
+
+}  // namespace
+
+int RunForegroundService(const std::string& programFolder, const std::string& programFileName)
+{
+    // First, before any thread: a stop request that comes during the start waits for it.
+    platform::StopRequests stopRequests;
+    platform::EventLoop loop;
+    TZSRService service(loop, programFolder);
+    loop.SetErrorHandler([&](const std::string& message) { platform::ReportEventLogError(programFileName, message); });
+
+    try {
+        service.ServiceStart();
+    } catch (const std::exception& failure) {
+        ReportServiceFailure("start", failure.what());
+        return 1;
+    }
+    platform::NotifyServiceManager("READY=1");
+
+    // The stop runs beside a tick that may be under way: it only switches the
+    // timers off and asks the loop to end once that tick has returned.
+    stopRequests.Watch([&] {
+        platform::NotifyServiceManager("STOPPING=1");
+        try {
+            service.ServiceStop();
+        } catch (const std::exception& failure) {
+            ReportServiceFailure("stop", failure.what());
+        }
+        loop.Quit();
+    });
+    loop.Run();
+    stopRequests.StopWatching();
+    return 0;
+}
+
+}  // namespace zsr

@@ -1,0 +1,45 @@
+// /install and /uninstall: register or remove the service "ZSRService" with
+// the machine's service manager and tell the user the outcome in a box.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/service_manager.h"
+#include "service/frame/CommandLine.h"
+
+namespace zsr {
+
+inline constexpr char kServiceName[] = "ZSRService";
+
+// What the frame tells the user: a box with a caption and one "OK" button.
+class UserMessages {
+public:
+    virtual ~UserMessages() = default;
+    virtual void ShowError(const std::string& caption, const std::string& text) = 0;
+    virtual void ShowInformation(const std::string& caption, const std::string& text) = 0;
+};
+
+// Message boxes of the platform (the terminal where there is no desktop).
+class SystemUserMessages final : public UserMessages {
+public:
+    void ShowError(const std::string& caption, const std::string& text) override;
+    void ShowInformation(const std::string& caption, const std::string& text) override;
+};
+
+using ServiceManagerOpener = std::function<std::unique_ptr<platform::ServiceManager>()>;
+
+// The system's error text as the boxes show it: "System Error.  Code: <n>.\r\n<text>".
+std::string SystemErrorText(uint32_t code, const std::string& text);
+
+// What /install enters for the program at `programPath`.
+platform::ServiceRegistration ServiceRegistrationFor(const std::string& programPath);
+
+// Runs /install (which wins over /uninstall) or /uninstall; /silent keeps the
+// success box back. Returns the program's exit code: 0 on success, 1 on failure.
+int RunServiceCommand(const CommandLine& commandLine, const ServiceManagerOpener& openServiceManager,
+    UserMessages& messages, const std::string& programPath);
+
+}  // namespace zsr
