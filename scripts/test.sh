@@ -37,8 +37,13 @@ run_windows() {
   WINEDEBUG=-all,err+eventlog timeout 7200 /usr/lib/wine/wine64 build/windows/tests/windows/keeper/zsr_wine_keeper.exe \
     2>"$repo/build/windows/wine-session.log" &
   local keeper=$!
+  local stopper=build/windows/tests/windows/keeper/zsr_wine_keeper_stop.exe
+  for _ in $(seq 60); do
+    timeout 30 /usr/lib/wine/wine64 "$stopper" check && break
+    sleep 1
+  done
   ctest --preset windows -j "$jobs" || status=1
-  timeout 30 /usr/lib/wine/wine64 build/windows/tests/windows/keeper/zsr_wine_keeper_stop.exe || true
+  timeout 30 /usr/lib/wine/wine64 "$stopper" || kill "$keeper" 2>/dev/null || true
   wait "$keeper" 2>/dev/null || true
   timeout 30 /usr/lib/wine/wineserver -k || true
   kill "$xvfb" 2>/dev/null || true
