@@ -1,0 +1,201 @@
+// Crash safety of the service program: SIGKILL at random moments while it
+// uploads files and fetches large ones from the demo scripts, then a restart.
+// After every kill: every upload file is in the upload folder or the archive,
+// no listed name in the download folder holds a partial file, and every log
+// file is readable and still holds every record of the file before the run
+// (at most the record being written at the kill is missing). At the end an
+// undisturbed run finishes every transfer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+
+#include "tests/integration/service/ServiceFixture.h"
+#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/posix/PhpServer.h"
+
+namespace zsr::test {
+namespace {
+
+constexpr int kTrials = 20;
+constexpr size_t kLargeFileSize = 16 * 1024 * 1024;
+
+bool SameBytes(const std::string& pathA, const std::string& pathB)
+{
+    std::ifstream a(pathA, std::ios::binary);
+    std::ifstream b(pathB, std::ios::binary);
+    if (!a || !b)
+        return false;
+    std::vector<char> bufferA(1 << 16);
+    std::vector<char> bufferB(1 << 16);
+    for (;;) {
+        a.read(bufferA.data(), static_cast<std::streamsize>(bufferA.size()));
+        b.read(bufferB.data(), static_cast<std::streamsize>(bufferB.size()));
+        if (a.gcount() != b.gcount()
+            || !std::equal(bufferA.begin(), bufferA.begin() + a.gcount(), bufferB.begin()))
+            return false;
+        if (a.gcount() == 0)
+            return true;
+    }
+}
+
+void WriteLargeFile(const std::string& path, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(kLargeFileSize, '\0');
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        const uint32_t word = random();
+        std::memcpy(bytes.data() + i, &word, 4);
+    }
+    WriteFileBytes(path, bytes);
+}
+
+bool IsPrefix(const std::vector<LogRecord>& before, const std::vector<LogRecord>& after)
+{
+    return before.size() <= after.size() && std::equal(before.begin(), before.end(), after.begin());
+}
+
+size_t Count(const std::vector<LogRecord>& records, const std::string& title)
+{
+    return static_cast<size_t>(std::count_if(
+        records.begin(), records.end(), [&](const LogRecord& record) { return record.Title == title; }));
+}
+
+class CrashRun {
+public:
+    CrashRun()
+    {
+        folders.WriteOptions("[Upload]\r\nRoot=" + folders.upload.Folder() + "\r\nPhp=" + server.Url("upload.php")
+            + "\r\n[Download]\r\nRoot=" + folders.download.Folder() + "\r\nPhp=" + server.Url("download.php") + "\r\n");
+    }
+
+    void DropUploads(int trial)
+    {
+        for (int k = 0; k < 4; ++k) {
+            const std::string name = "u" + std::to_string(trial) + "_" + std::to_string(k) + ".txt";
+            // Unique content, so each file can be found again wherever it went.
+            const std::string content = name + std::string(20'000 + 37'000 * k, static_cast<char>('a' + k));
+            WriteFileBytes(folders.upload.File(name), content);
+            uploads[name] = content;
+        }
+    }
+
+    void Publish(int trial)
+    {
+        const std::string name = "large" + std::to_string(trial) + ".bin";
+        WriteLargeFile(server.DataFolder() + "outbox/" + name, static_cast<unsigned>(trial) + 1);
+        published.insert(name);
+    }
+
+    // Where the server keeps a published file now.
+    std::string ServerCopy(const std::string& name) const
+    {
+        const std::string outbox = server.DataFolder() + "outbox/" + name;
+        return FileExists(outbox) ? outbox : server.DataFolder() + "delivered/" + name;
+    }
+
+    void CheckUploadsKept()
+    {
+        std::multiset<std::string> archived;
+        for (const std::string& name : FileNames(folders.Archive()))
+            archived.insert(ReadFileBytes(folders.Archive() + name));
+        for (const auto& [name, content] : uploads) {
+            const std::string path = folders.upload.File(name);
+            if (FileExists(path)) {
+                EXPECT_EQ(ReadFileBytes(path), content) << name;
+            } else {
+                EXPECT_TRUE(archived.count(content)) << name << " is neither in the upload folder nor archived";
+            }
+        }
+    }
+
+    void CheckNoPartialDownloads()
+    {
+        for (const std::string& name : FileNames(folders.download.Folder())) {
+            if (published.count(name)) {
+                EXPECT_TRUE(SameBytes(folders.download.File(name), ServerCopy(name))) << name << " holds a partial file";
+            }
+        }
+    }
+
+    void CheckLogsKeptTheirRecords()
+    {
+        for (const char* log : {"Upload.log", "Download.log", "Error.log"}) {
+            const std::vector<LogRecord> records = ReadLogRecords(folders.Log(log));
+            EXPECT_TRUE(IsPrefix(logs[log], records)) << log << " lost records of an earlier run";
+            logs[log] = records;
+        }
+        // Each kill can cost at most the one record being written: a file
+        // archived or fetched just before the kill may lack its "Succes".
+        const size_t archived = FileNames(folders.Archive()).size();
+        EXPECT_LE(archived, Count(logs["Upload.log"], "Succes") + kills) << "archived files without Succes";
+    }
+
+    PhpServer server;
+    ServiceFolders folders;
+    std::map<std::string, std::string> uploads;
+    std::set<std::string> published;
+    std::map<std::string, std::vector<LogRecord>> logs;
+    size_t kills = 0;
+};
+
+TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
+{
+    CrashRun run;
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    // Both ticks come at one second and again at two; kills fall around them.
+    std::uniform_int_distribution<int> killAfterMs(700, 2600);
+
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        run.DropUploads(trial);
+        if (trial % 2 == 0)
+            run.Publish(trial);
+        run.folders.service.Start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
+        run.folders.service.Kill();
+        ++run.kills;
+
+        run.CheckUploadsKept();
+        run.CheckNoPartialDownloads();
+        run.CheckLogsKeptTheirRecords();
+        if (HasFatalFailure() || HasFailure())
+            break;
+    }
+
+    // Undisturbed, the service finishes everything that is left.
+    run.folders.service.Start();
+    const bool finished = WaitUntil([&] {
+        for (const auto& [name, content] : run.uploads) {
+            if (FileExists(run.folders.upload.File(name)))
+                return false;
+        }
+        return FileNames(run.server.DataFolder() + "outbox").empty()
+            && FileNames(run.server.DataFolder() + "delivered").size() == run.published.size();
+    }, 60'000);
+    EXPECT_EQ(run.folders.service.Stop(), 0);
+    ASSERT_TRUE(finished) << run.folders.service.ErrorOutput();
+
+    run.CheckUploadsKept();
+    run.CheckLogsKeptTheirRecords();
+    for (const std::string& name : run.published)
+        EXPECT_TRUE(SameBytes(run.folders.download.File(name), run.ServerCopy(name))) << name;
+    // Nothing else: what fetches cut short by a kill left behind is gone.
+    EXPECT_EQ(FileNames(run.folders.download.Folder()),
+        std::vector<std::string>(run.published.begin(), run.published.end()));
+    std::set<std::string> received;
+    for (const std::string& name : FileNames(run.server.DataFolder() + "received"))
+        received.insert(name);
+    for (const auto& [name, content] : run.uploads) {
+        ASSERT_TRUE(received.count(name)) << name << " never reached the server";
+        EXPECT_EQ(ReadFileBytes(run.server.DataFolder() + "received/" + name), content) << name;
+    }
+}
+
+}  // namespace
+}  // namespace zsr::test

@@ -1,0 +1,56 @@
+// What the end-to-end tests of the service program share: a program folder
+// with its copy of the program, upload and download folders, and Options.ini.
+#pragma once
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "tests/integration/service/ServiceProcess.h"
+#include "tests/support/TempDir.h"
+
+namespace zsr::test {
+
+struct ServiceFolders {
+    TempDir program;
+    TempDir upload;
+    TempDir download;
+    ServiceProcess service {program.Folder()};
+
+    void WriteOptions(const std::string& text) const { WriteFileBytes(program.File("Options.ini"), text); }
+    std::string Log(const std::string& name) const { return program.File(name); }
+    std::string Archive() const { return upload.Folder() + "UsedFiles/"; }
+};
+
+// Today's local date as the archive names begin: "yyyymmdd".
+inline std::string TodayStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", &local);
+    return text;
+}
+
+inline bool FileExists(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(path, ignored);
+}
+
+// Names of the regular files in a folder (not in sub-folders).
+inline std::vector<std::string> FileNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
+        if (entry.is_regular_file())
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace zsr::test

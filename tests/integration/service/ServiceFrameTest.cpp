@@ -1,0 +1,123 @@
+// The frame of the service program on Linux, as a process: readiness and
+// stopping reported to systemd's notification socket, a failed start and an
+// error that escapes a tick in the event log (syslog, echoed to stderr when
+// not under systemd), and /install where no systemd runs.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/integration/service/HandlerServer.h"
+#include "tests/integration/service/ServiceFixture.h"
+
+namespace zsr::test {
+namespace {
+
+// A datagram socket standing in for systemd's notification socket.
+class NotifySocket {
+public:
+    explicit NotifySocket(const std::string& path) : m_path(path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    ~NotifySocket() { ::close(m_fd); }
+
+    // The next datagram, or "" when none came within `timeoutMs`.
+    std::string Next(int timeoutMs)
+    {
+        timeval timeout {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        char buffer[512];
+        const ssize_t size = ::recv(m_fd, buffer, sizeof buffer, 0);
+        return size > 0 ? std::string(buffer, static_cast<size_t>(size)) : std::string();
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+TEST(ServiceFrame, ReportsReadyAfterTheStartAndStoppingOnSigterm)
+{
+    ServiceFolders folders;
+    // A short path: socket paths are limited to about a hundred bytes.
+    const std::string socketPath = "/tmp/zsr-notify-" + std::to_string(::getpid());
+    ::unlink(socketPath.c_str());
+    NotifySocket notify(socketPath);
+    folders.service.Start({{"NOTIFY_SOCKET", socketPath}});
+
+    EXPECT_EQ(notify.Next(10'000), "READY=1");
+    EXPECT_TRUE(folders.service.Running());
+    EXPECT_EQ(folders.service.Stop(), 0);
+    EXPECT_EQ(notify.Next(1'000), "STOPPING=1");
+    ::unlink(socketPath.c_str());
+}
+
+// A log file that exists but cannot be read fails ServiceStart.
+TEST(ServiceFrame, AFailedStartGoesToTheEventLogAndEndsTheProgramWithAnError)
+{
+    ServiceFolders folders;
+    std::filesystem::create_directory(folders.program.Path() / "Upload.log");
+    folders.service.Start();
+
+    EXPECT_EQ(folders.service.Wait(10'000), 1);
+    const std::string errors = folders.service.ErrorOutput();
+    EXPECT_EQ(errors.rfind("ZSRService: Service failed on start: ", 0), 0u) << errors;
+    EXPECT_NE(errors.find("Upload.log"), std::string::npos) << errors;
+}
+
+// The confirmation of a file already present is not caught by the download
+// tick: its error escapes the tick, reaches the event log under the program's
+// file name, and the next tick comes as usual (and fails the same way).
+TEST(ServiceFrame, AnErrorThatEscapesATickGoesToTheEventLogAndTheTicksGoOn)
+{
+    std::atomic<int> confirmations {0};
+    HandlerServer server([&](const HandlerRequest& request, HandlerReply& reply) {
+        if (request.target.find("getFileList=1") != std::string::npos) {
+            reply.Answer(200, "OK", "<?xml version=\"1.0\"?><files><file size=\"4\">here.txt</file></files>", "text/xml");
+        } else if (request.target.find("confirmFile=") != std::string::npos) {
+            ++confirmations;
+            reply.Answer(500, "Internal Server Error", "confirmation refused");
+        } else {
+            reply.Answer(404, "Not Found", "");
+        }
+    });
+    ServiceFolders folders;
+    folders.WriteOptions("[Upload]\r\ndisable=1\r\n[Download]\r\nRoot=" + folders.download.Folder()
+        + "\r\nPhp=" + server.Url("/download.php") + "\r\n");
+    WriteFileBytes(folders.download.File("here.txt"), "here");
+
+    folders.service.Start();
+    const bool twice = WaitUntil([&] { return confirmations >= 2; }, 15'000);
+    EXPECT_EQ(folders.service.Stop(), 0);
+    ASSERT_TRUE(twice);
+
+    const std::string errors = folders.service.ErrorOutput();
+    EXPECT_EQ(errors.rfind("ZOFASentrelService: ", 0), 0u) << errors;
+    EXPECT_NE(errors.find("500"), std::string::npos) << errors;
+    EXPECT_TRUE(ReadLogRecords(folders.Log("Download.log")).empty());
+    EXPECT_TRUE(ReadLogRecords(folders.Log("Error.log")).empty());
+}
+
+TEST(ServiceFrame, InstallWithoutSystemdSaysSoAndFails)
+{
+    if (std::filesystem::exists("/run/systemd/system"))
+        GTEST_SKIP() << "systemd runs here; /install would really register the service";
+    ServiceFolders folders;
+    for (const char* command : {"/install", "-UNINSTALL"}) {
+        SCOPED_TRACE(command);
+        std::string output;
+        EXPECT_EQ(folders.service.RunCommand({command}, output), 1);
+        EXPECT_EQ(output.rfind("Application Error: systemd is not running on this machine", 0), 0u) << output;
+    }
+}
+
+}  // namespace
+}  // namespace zsr::test
