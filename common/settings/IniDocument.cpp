@@ -1,11 +1,22 @@
 // An INI file as lines with their own line breaks.
 #include "common/settings/IniDocument.h"
 
+#include <initializer_list>
+
 #include "common/settings/IniLine.h"
 #include "common/text/Text.h"
 
 namespace zsr {
 namespace {
+
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on chains of "+".
+std::string Joined(std::initializer_list<std::string_view> parts)
+{
+    std::string text;
+    for (const std::string_view part : parts)
+        text.append(part);
+    return text;
+}
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kDefaultLineBreak = "\r\n";
@@ -77,12 +88,12 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
 
     auto range = FindSection(section);
     if (!range) {
-        InsertLine(m_lines.size(), "[" + std::string(section) + "]");
+        InsertLine(m_lines.size(), Joined({"[", section, "]"}));
         range = SectionRange {m_lines.size() - 1, m_lines.size(), m_lines.size()};
     }
     if (const auto index = FindKey(*range, key)) {
         // Keep the name as the file spells it.
-        m_lines[*index].text = std::string(KeyLineOf(m_lines[*index].text)->name) + "=" + std::string(value);
+        m_lines[*index].text = Joined({KeyLineOf(m_lines[*index].text)->name, "=", value});
         return;
     }
     // After the section's last line that is not blank: blank lines that
@@ -90,7 +101,7 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
     size_t position = range->end;
     while (position > range->first && TrimBlanks(m_lines[position - 1].text).empty())
         --position;
-    InsertLine(position, std::string(key) + "=" + std::string(value));
+    InsertLine(position, Joined({key, "=", value}));
 }
 
 std::string IniDocument::NewLineBreakAfter(size_t line) const
@@ -116,8 +127,10 @@ void IniDocument::InsertLine(size_t position, std::string text)
 std::string IniDocument::Bytes() const
 {
     std::string bytes;
-    for (const Line& line : m_lines)
-        bytes += line.text + line.lineBreak;
+    for (const Line& line : m_lines) {
+        bytes.append(line.text);
+        bytes.append(line.lineBreak);
+    }
     return bytes;
 }
 
