@@ -1,20 +1,68 @@
-// Placeholder until the XML reader lands.
+// The held file list: loads the download script's XML list through the
+// system HTTP client and the XML reader, and answers the download cycle.
 #include "service/filelist/FileListDocument.h"
 
 #include "common/error/Error.h"
+#include "common/text/Text.h"
+#include "platform/system_http.h"
+#include "service/filelist/xml/XmlReader.h"
 
 namespace zsr {
 
-struct FileListDocument::Document {};
+struct FileListDocument::Document {
+    std::shared_ptr<xml::Document> tree;
+};
 
-FileListDocument::FileListDocument() = default;
+FileListDocument::FileListDocument() : m_fetcher(platform::FetchListDocument) {}
+
 FileListDocument::FileListDocument(Fetcher fetcher) : m_fetcher(std::move(fetcher)) {}
+
 FileListDocument::~FileListDocument() = default;
-void FileListDocument::LoadFileList(const std::string&) { throw Error("not implemented"); }
-bool FileListDocument::HasFileList() const { return false; }
-std::vector<FileEntry> FileListDocument::FileEntries() const { return {}; }
-std::string FileListDocument::EntryName(const FileEntry&) { return {}; }
-std::string FileListDocument::EntrySize(const FileEntry&) { return {}; }
-void FileListDocument::RemoveEntry(const FileEntry&) { throw Error("not implemented"); }
+
+void FileListDocument::LoadFileList(const std::string& address)
+{
+    m_document.reset();
+    const std::string_view scheme = "http://";
+    // Only http is fetched: a local file or an ftp address is never read,
+    // and fails as the list that neither would yield.
+    if (!StartsWithIgnoringCase(address, scheme))
+        throw Error(platform::ListNotFoundMessage(address));
+    std::string body = m_fetcher(address);
+    if (body.empty())
+        throw Error(platform::ListNotFoundMessage(address.substr(scheme.size())));
+    xml::ReadOptions options {address, m_fetcher};
+    auto document = std::make_unique<Document>();
+    document->tree = xml::ReadDocument(std::move(body), options);
+    m_document = std::move(document);
+}
+
+bool FileListDocument::HasFileList() const { return m_document != nullptr; }
+
+std::vector<FileEntry> FileListDocument::FileEntries() const
+{
+    std::vector<FileEntry> entries;
+    if (!m_document)
+        return entries;
+    const xml::Element* root = m_document->tree->Root();
+    for (const xml::Element* child = root->FirstChild(); child; child = child->NextSibling()) {
+        if (child->Name() == "file")
+            // Shares ownership of the whole tree, so the entry outlives a reload.
+            entries.emplace_back(m_document->tree, const_cast<xml::Element*>(child));
+    }
+    return entries;
+}
+
+std::string FileListDocument::EntryName(const FileEntry& entry) { return entry ? std::string(entry->Text()) : std::string(); }
+
+std::string FileListDocument::EntrySize(const FileEntry& entry)
+{
+    return entry ? std::string(entry->Attribute("size").value_or(std::string_view())) : std::string();
+}
+
+void FileListDocument::RemoveEntry(const FileEntry& entry)
+{
+    if (!m_document || !entry || !m_document->tree->DetachFromRoot(*entry))
+        throw Error("Node not found: the entry is not a child of the root element (DOM error 8)");
+}
 
 }  // namespace zsr

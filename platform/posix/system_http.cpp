@@ -1,0 +1,326 @@
+// POSIX: the system HTTP client that the file list is fetched with, in place
+// of WinINet. One HTTP/1.0 GET per hop over a TCP socket, the same request
+// bytes as WinINet sends (request line, Host, "User-Agent: XMLPartner"), the
+// body read to the close, redirects followed as a system client does, and the
+// proxy taken from the environment (http_proxy, no_proxy) in place of the
+// account's internet options. Every wait is bounded.
+#include "platform/system_http.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+
+#include "common/error/Error.h"
+
+namespace zsr::platform {
+namespace {
+
+constexpr int kConnectTimeoutMs = 30'000;
+constexpr int kReceiveTimeoutMs = 60'000;
+constexpr int kMaxRedirects = 5;
+constexpr size_t kMaxResource = 2048;
+constexpr size_t kFirstBlock = 8192;
+
+// Platform code links no core library, so these few text helpers are its own.
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string TrimBlanksAndControls(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20)
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20)
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+struct Endpoint {
+    std::string host;
+    std::string port = "80";
+};
+
+// "host" or "host:port"; a port that is not a number stays part of the name,
+// which then does not resolve.
+Endpoint SplitHostPort(const std::string& authority)
+{
+    Endpoint endpoint {authority};
+    const size_t colon = authority.rfind(':');
+    if (colon != std::string::npos && colon + 1 < authority.size()
+        && authority.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        endpoint.host = authority.substr(0, colon);
+        endpoint.port = authority.substr(colon + 1);
+    }
+    return endpoint;
+}
+
+std::string EnvironmentValue(const char* lower, const char* upper)
+{
+    const char* value = std::getenv(lower);
+    if (!value || !*value)
+        value = std::getenv(upper);
+    return value ? value : "";
+}
+
+// no_proxy: a comma-separated list of host names or domain suffixes; "*" for all.
+bool BypassesProxy(const std::string& host)
+{
+    const std::string list = EnvironmentValue("no_proxy", "NO_PROXY");
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        std::string entry = TrimBlanksAndControls(std::string_view(list).substr(start, comma - start));
+        start = comma + 1;
+        if (entry.empty())
+            continue;
+        if (entry == "*")
+            return true;
+        const size_t colon = entry.rfind(':');
+        if (colon != std::string::npos && entry.find(':') == colon)
+            entry = entry.substr(0, colon);
+        if (entry[0] == '.')
+            entry = entry.substr(1);
+        if (EqualsIgnoringCase(host, entry))
+            return true;
+        if (host.size() > entry.size() && host[host.size() - entry.size() - 1] == '.'
+            && EqualsIgnoringCase(host.substr(host.size() - entry.size()), entry))
+            return true;
+    }
+    return false;
+}
+
+std::optional<Endpoint> ProxyFor(const std::string& host)
+{
+    std::string proxy = EnvironmentValue("http_proxy", "HTTP_PROXY");
+    if (proxy.empty() || BypassesProxy(host))
+        return std::nullopt;
+    if (StartsWithIgnoringCase(proxy, "http://"))
+        proxy = proxy.substr(7);
+    return SplitHostPort(proxy.substr(0, proxy.find('/')));
+}
+
+class Socket {
+public:
+    explicit Socket(int fd) : m_fd(fd) {}
+    ~Socket()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+bool WaitFor(int fd, short events, int timeoutMs)
+{
+    pollfd entry {fd, events, 0};
+    int ready;
+    do {
+        ready = poll(&entry, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+// A connected socket to the endpoint, or -1.
+int Connect(const Endpoint& endpoint)
+{
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(endpoint.host.c_str(), endpoint.port.c_str(), &hints, &found) != 0)
+        return -1;
+    int connected = -1;
+    for (addrinfo* candidate = found; candidate && connected < 0; candidate = candidate->ai_next) {
+        const int fd = socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, candidate->ai_protocol);
+        if (fd < 0)
+            continue;
+        int result = connect(fd, candidate->ai_addr, candidate->ai_addrlen);
+        if (result < 0 && errno == EINPROGRESS && WaitFor(fd, POLLOUT, kConnectTimeoutMs)) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            result = error == 0 ? 0 : -1;
+        }
+        if (result == 0)
+            connected = fd;
+        else
+            close(fd);
+    }
+    freeaddrinfo(found);
+    return connected;
+}
+
+bool SendAll(int fd, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        if (!WaitFor(fd, POLLOUT, kReceiveTimeoutMs))
+            return false;
+        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Everything the server sends until it closes; nullopt when it falls silent.
+std::optional<std::string> ReceiveToClose(int fd)
+{
+    std::string answer;
+    char buffer[16384];
+    for (;;) {
+        if (!WaitFor(fd, POLLIN, kReceiveTimeoutMs))
+            return std::nullopt;
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n < 0)
+            return answer.empty() ? std::nullopt : std::optional<std::string>(answer);
+        if (n == 0)
+            return answer;
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+struct Answer {
+    int status = 0;
+    std::string location;
+    bool chunked = false;
+    std::string body;
+};
+
+std::string HeaderValue(const std::string& headers, const std::string& name)
+{
+    size_t lineStart = headers.find("\r\n");
+    while (lineStart != std::string::npos && lineStart + 2 < headers.size()) {
+        lineStart += 2;
+        const size_t lineEnd = headers.find("\r\n", lineStart);
+        const std::string line = headers.substr(lineStart, lineEnd - lineStart);
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos && EqualsIgnoringCase(TrimBlanksAndControls(line.substr(0, colon)), name))
+            return TrimBlanksAndControls(line.substr(colon + 1));
+        lineStart = lineEnd;
+    }
+    return {};
+}
+
+std::string DecodeChunked(const std::string& body)
+{
+    std::string decoded;
+    size_t at = 0;
+    while (at < body.size()) {
+        const size_t lineEnd = body.find("\r\n", at);
+        if (lineEnd == std::string::npos)
+            break;
+        const size_t size = std::strtoul(body.substr(at, lineEnd - at).c_str(), nullptr, 16);
+        if (size == 0)
+            break;
+        decoded += body.substr(lineEnd + 2, size);
+        at = lineEnd + 2 + size + 2;
+    }
+    return decoded;
+}
+
+std::optional<Answer> ParseAnswer(const std::string& raw)
+{
+    const size_t headerEnd = raw.find("\r\n\r\n");
+    if (raw.compare(0, 5, "HTTP/") != 0 || headerEnd == std::string::npos)
+        return std::nullopt;
+    const std::string headers = raw.substr(0, headerEnd + 2);
+    Answer answer;
+    const size_t space = headers.find(' ');
+    answer.status = space == std::string::npos ? 0 : std::atoi(headers.c_str() + space + 1);
+    answer.location = HeaderValue(headers, "Location");
+    answer.chunked = EqualsIgnoringCase(HeaderValue(headers, "Transfer-Encoding"), "chunked");
+    answer.body = raw.substr(headerEnd + 4);
+    if (answer.chunked)
+        answer.body = DecodeChunked(answer.body);
+    return answer;
+}
+
+// The next address of a redirect: absolute http, or a path on the same host.
+std::optional<std::string> RedirectTarget(const std::string& authority, const std::string& location)
+{
+    if (StartsWithIgnoringCase(location, "http://"))
+        return location;
+    if (!location.empty() && location[0] == '/')
+        return "http://" + authority + location;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string FetchListDocument(const std::string& address)
+{
+    const std::string shown = StartsWithIgnoringCase(address, "http://") ? address.substr(7) : address;
+    const std::string notFound = ListNotFoundMessage(shown);
+    std::string current = address;
+    for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+        const std::string rest = current.substr(7);
+        const size_t slash = rest.find('/');
+        const std::string authority = rest.substr(0, slash);
+        const std::string resource = slash == std::string::npos ? "" : rest.substr(slash + 1, kMaxResource);
+        const Endpoint target = SplitHostPort(authority);
+        const std::optional<Endpoint> proxy = ProxyFor(target.host);
+
+        Socket socket(Connect(proxy ? *proxy : target));
+        if (socket.Fd() < 0)
+            throw Error(notFound);
+        const std::string requestTarget = proxy ? "http://" + authority + "/" + resource : "/" + resource;
+        const std::string request = "GET " + requestTarget + " HTTP/1.0\r\nUser-Agent: XMLPartner\r\nHost: " + authority
+            + "\r\n\r\n";
+        if (!SendAll(socket.Fd(), request))
+            throw Error(notFound);
+        const std::optional<std::string> raw = ReceiveToClose(socket.Fd());
+        if (!raw)
+            throw Error(notFound);
+        const std::optional<Answer> answer = ParseAnswer(*raw);
+        if (!answer)
+            throw Error(notFound);
+        if (answer->status >= 300 && answer->status < 400 && answer->status != 304 && !answer->location.empty()) {
+            if (const auto next = RedirectTarget(authority, answer->location)) {
+                current = *next;
+                continue;
+            }
+        }
+        if (answer->body.empty())
+            throw Error(notFound);
+        const std::string firstBlock = answer->body.substr(0, kFirstBlock);
+        if (std::string(firstBlock.c_str()).find("404 Not Found") != std::string::npos)
+            throw Error("Http data not available");
+        return answer->body;
+    }
+    throw Error(notFound);
+}
+
+}  // namespace zsr::platform

@@ -1,0 +1,29 @@
+// The operating system's HTTP client as the file list document uses it: one
+// GET of the list's address, the whole body returned (WinINet on Windows; a
+// small HTTP/1.0 client of our own over a TCP socket on Linux).
+#pragma once
+
+#include <string>
+
+namespace zsr::platform {
+
+// Fetches an "http://" address and returns the whole body. Throws zsr::Error:
+// "Http data not available" when the first block of the body contains
+// "404 Not Found"; ListNotFoundMessage(address without "http://") when the
+// client cannot be used, the host not connected, the request not sent, or the
+// body is empty.
+std::string FetchListDocument(const std::string& address);
+
+// "File '<shown>' could not be found", a single quote in <shown> doubled.
+inline std::string ListNotFoundMessage(const std::string& shown)
+{
+    std::string quoted = "'";
+    for (const char c : shown) {
+        quoted += c;
+        if (c == '\'')
+            quoted += '\'';
+    }
+    return "File " + quoted + "' could not be found";
+}
+
+}  // namespace zsr::platform

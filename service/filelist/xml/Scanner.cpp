@@ -1,0 +1,189 @@
+// The cursor, the shared lexical productions, and positioned faults.
+#include "service/filelist/xml/Scanner.h"
+
+#include <cstdio>
+
+#include "common/error/Error.h"
+#include "service/filelist/xml/Dtd.h"
+#include "service/filelist/xml/CharClass.h"
+#include "service/filelist/xml/Utf8.h"
+
+namespace zsr::xml {
+
+Scanner::Scanner(Source document)
+{
+    m_p = document.pos;
+    m_end = document.end;
+    m_sources.push_back(std::move(document));
+}
+
+void Scanner::Push(Source source)
+{
+    m_sources.back().pos = m_p;
+    m_p = source.pos;
+    m_end = source.end;
+    m_sources.push_back(std::move(source));
+}
+
+void Scanner::Pop()
+{
+    m_sources.pop_back();
+    m_p = m_sources.back().pos;
+    m_end = m_sources.back().end;
+}
+
+std::string Scanner::Base() const
+{
+    for (auto source = m_sources.rbegin(); source != m_sources.rend(); ++source)
+        if (!source->base.empty())
+            return source->base;
+    return {};
+}
+
+void Scanner::Expect(std::string_view text, const char* what)
+{
+    if (!Skip(text))
+        Fail(std::string(what));
+}
+
+bool Scanner::SkipSpace()
+{
+    const char* start = m_p;
+    while (m_p < m_end && HasFlag(static_cast<unsigned char>(*m_p), kSpaceFlag))
+        ++m_p;
+    return m_p != start;
+}
+
+void Scanner::ExpectSpace(const char* context)
+{
+    if (!SkipSpace())
+        Fail(std::string("White space expected ") + context);
+}
+
+char32_t Scanner::NextChar()
+{
+    if (m_p >= m_end)
+        Fail("Unexpected end of file");
+    const char* at = m_p;
+    const char32_t c = DecodeUtf8(m_p, m_end);
+    if (c == kInvalidSequence)
+        FailAt(at, "Invalid UTF-8 byte sequence");
+    if (!IsChar(c))
+        FailAt(at, "Character not allowed in XML: U+" + [c] {
+            char hex[16];
+            snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
+            return std::string(hex);
+        }());
+    return c;
+}
+
+bool Scanner::PeekNameStart() const
+{
+    if (m_p >= m_end)
+        return false;
+    const auto lead = static_cast<unsigned char>(*m_p);
+    if (lead < 0x80)
+        return HasFlag(lead, kNameStartFlag);
+    const char* p = m_p;
+    const char32_t c = DecodeUtf8(p, m_end);
+    return c != kInvalidSequence && IsNameStartChar(c);
+}
+
+std::string_view Scanner::ParseName(const char* context)
+{
+    const char* start = m_p;
+    // ASCII names, the usual case, without decoding.
+    while (m_p < m_end && static_cast<unsigned char>(*m_p) < 0x80
+        && HasFlag(static_cast<unsigned char>(*m_p), m_p == start ? kNameStartFlag : kNameFlag))
+        ++m_p;
+    while (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x80) {
+        const char* at = m_p;
+        const char32_t c = DecodeUtf8(m_p, m_end);
+        if (c == kInvalidSequence)
+            FailAt(at, "Invalid UTF-8 byte sequence");
+        if (!(at == start ? IsNameStartChar(c) : IsNameChar(c))) {
+            m_p = at;
+            break;
+        }
+        while (m_p < m_end && static_cast<unsigned char>(*m_p) < 0x80 && HasFlag(static_cast<unsigned char>(*m_p), kNameFlag))
+            ++m_p;
+    }
+    if (m_p == start)
+        Fail(std::string("Name expected ") + context);
+    return std::string_view(start, static_cast<size_t>(m_p - start));
+}
+
+std::string_view Scanner::ParseNmtoken(const char* context)
+{
+    const char* start = m_p;
+    while (m_p < m_end) {
+        const char* at = m_p;
+        const char32_t c = DecodeUtf8(m_p, m_end);
+        if (c == kInvalidSequence)
+            FailAt(at, "Invalid UTF-8 byte sequence");
+        if (!IsNameChar(c)) {
+            m_p = at;
+            break;
+        }
+    }
+    if (m_p == start)
+        Fail(std::string("Name token expected ") + context);
+    return std::string_view(start, static_cast<size_t>(m_p - start));
+}
+
+char32_t Scanner::ParseCharRefBody()
+{
+    const char* start = m_p - 2;
+    const bool hex = Skip("x");
+    uint32_t value = 0;
+    const char* digits = m_p;
+    while (m_p < m_end && *m_p != ';') {
+        const char d = *m_p;
+        uint32_t digit;
+        if (d >= '0' && d <= '9')
+            digit = static_cast<uint32_t>(d - '0');
+        else if (hex && d >= 'a' && d <= 'f')
+            digit = static_cast<uint32_t>(d - 'a' + 10);
+        else if (hex && d >= 'A' && d <= 'F')
+            digit = static_cast<uint32_t>(d - 'A' + 10);
+        else
+            FailAt(m_p, "Invalid character reference: digit or ';' expected");
+        value = value * (hex ? 16 : 10) + digit;
+        if (value > 0x10FFFF)
+            value = 0x110000;  // stays out of range however many digits follow
+        ++m_p;
+    }
+    if (m_p == digits)
+        FailAt(start, "Invalid character reference: no digits");
+    Expect(";", "Character reference not terminated by ';'");
+    if (!IsChar(value))
+        FailAt(start, "Character reference to a character not allowed in XML");
+    return value;
+}
+
+void Scanner::Fail(const std::string& message) const { FailAt(m_p, message); }
+
+void Scanner::FailAt(const char* position, const std::string& message) const
+{
+    const Source& source = m_sources.back();
+    size_t line = 1;
+    size_t column = 1;
+    for (const char* p = source.begin; p < position && p < source.end; ++p) {
+        if (*p == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    std::string where = " (line " + std::to_string(line) + ", column " + std::to_string(column);
+    if (!source.where.empty())
+        where += " of " + source.where;
+    else if (source.entity)
+        where += std::string(" of ") + (source.parameterEntity ? "parameter entity '" : "entity '") + source.entity->name + "'";
+    throw Error(message + where + ")");
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace zsr::xml

@@ -1,0 +1,84 @@
+// The byte cursor under the XML reader: a stack of input sources (the document,
+// an entity's replacement text, a fetched external subset), the lexical
+// productions every part of the grammar shares, and faults raised at the exact
+// position with line and column.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zsr::xml {
+
+struct EntityDecl;
+
+struct Source {
+    const char* begin = nullptr;
+    const char* pos = nullptr;
+    const char* end = nullptr;
+    std::string where;               // an external text's address; empty for the document and entities
+    bool parameterEntity = false;    // `entity` is a parameter entity
+    bool external = false;           // external subset or external parameter entity
+    bool declSep = false;            // a parameter entity read between declarations
+    EntityDecl* entity = nullptr;    // the entity being expanded, open while read
+    std::string base;                // address relative names resolve against; empty: inherited
+    std::shared_ptr<const std::string> storage;  // keeps text alive while read
+};
+
+class Scanner {
+public:
+    explicit Scanner(Source document);
+
+    // The cursor of the source on top of the stack.
+    const char* m_p;
+    const char* m_end;
+
+    bool AtEnd() const { return m_p >= m_end; }
+    bool Peek(char c) const { return m_p < m_end && *m_p == c; }
+    bool Peek(std::string_view text) const
+    {
+        return static_cast<size_t>(m_end - m_p) >= text.size() && std::string_view(m_p, text.size()) == text;
+    }
+    bool Skip(std::string_view text)
+    {
+        if (!Peek(text))
+            return false;
+        m_p += text.size();
+        return true;
+    }
+    void Expect(std::string_view text, const char* what);
+
+    // [3] S ::= (#x20 | #x9 | #xD | #xA)+ ; true when at least one was skipped.
+    bool SkipSpace();
+    void ExpectSpace(const char* context);
+
+    // The next character, validated as UTF-8 and as an XML Char [2]; advances.
+    char32_t NextChar();
+    // [5] Name ::= NameStartChar (NameChar)*
+    std::string_view ParseName(const char* context);
+    bool PeekNameStart() const;
+    // [7] Nmtoken ::= (NameChar)+
+    std::string_view ParseNmtoken(const char* context);
+    // [66] CharRef ::= '&#' [0-9]+ ';' | '&#x' [0-9a-fA-F]+ ';' (cursor after "&#")
+    char32_t ParseCharRefBody();
+
+    [[noreturn]] void Fail(const std::string& message) const;
+    [[noreturn]] void FailAt(const char* position, const std::string& message) const;
+
+    void Push(Source source);
+    void Pop();
+    Source& Top() { return m_sources.back(); }
+    const Source& Top() const { return m_sources.back(); }
+    size_t Depth() const { return m_sources.size(); }
+    // The address of the innermost source that has one.
+    std::string Base() const;
+
+private:
+    std::vector<Source> m_sources;
+};
+
+// A name as shown in a message: in angle brackets or quotes by the caller.
+std::string Quoted(std::string_view text);
+
+}  // namespace zsr::xml

@@ -1,0 +1,94 @@
+// A parsed XML document as the file list needs it: elements in document order
+// with their names, attributes and text, stored compactly in a few arenas.
+// Element text follows the file list's rule: the non-empty runs of character
+// data and CDATA sections of the element and its descendants, joined by one
+// blank. Because runs are kept in document order with one blank between each
+// two, the text of any element is one span of the text arena.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "service/filelist/xml/ChunkedVector.h"
+
+namespace zsr::xml {
+
+class Document;
+class ContentReader;
+
+constexpr uint32_t kNoIndex = 0xFFFFFFFF;
+
+class Element {
+public:
+    std::string_view Name() const;
+    std::string_view Text() const;
+    // The value of the attribute, or nothing when the element has none of that name.
+    std::optional<std::string_view> Attribute(std::string_view name) const;
+    // Element children in document order; detached children are passed over.
+    const Element* FirstChild() const;
+    const Element* NextSibling() const;
+    // Null for the root and for a detached element.
+    const Element* Parent() const;
+
+private:
+    friend class Document;
+    friend class ContentReader;
+
+    const Element* SkipDetached(uint32_t index) const;
+
+    const Document* m_document;
+    uint32_t m_name;
+    uint32_t m_textBegin;
+    uint32_t m_textEnd;
+    uint32_t m_firstAttribute;
+    uint32_t m_attributeCount;
+    uint32_t m_parent;
+    uint32_t m_firstChild;
+    uint32_t m_nextSibling;
+    bool m_detached;
+};
+
+class Document {
+public:
+    Document() = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // The document element; null only while a document is being read.
+    Element* Root() { return m_elements.Size() ? &m_elements[0] : nullptr; }
+    const Element* Root() const { return m_elements.Size() ? &m_elements[0] : nullptr; }
+    // Detaches a child element of the root; false when `element` is not one.
+    bool DetachFromRoot(const Element& element);
+
+    size_t ElementCount() const { return m_elements.Size(); }
+    void ReserveText(size_t size) { m_text.reserve(size); }
+
+private:
+    friend class Element;
+    friend class ContentReader;
+    friend class DtdReader;
+
+    struct AttributeRecord {
+        uint32_t name;
+        uint32_t valueBegin;
+        uint32_t valueLength;
+    };
+
+    uint32_t InternName(std::string_view name);
+    std::string_view NameOf(uint32_t id) const { return m_names[id]; }
+    const Element& At(uint32_t index) const { return m_elements[index]; }
+
+    ChunkedVector<Element> m_elements;
+    ChunkedVector<AttributeRecord> m_attributes;
+    std::string m_text;    // runs, joined by one blank
+    std::string m_values;  // attribute values
+    std::deque<std::string> m_names;
+    std::unordered_map<std::string_view, uint32_t> m_nameIds;
+    uint32_t m_lastNameId = kNoIndex;
+};
+
+}  // namespace zsr::xml
