@@ -65,11 +65,13 @@ void DtdReader::ParseDoctypeDecl()
 // [28b] intSubset and [31] extSubsetDecl ::= (markupdecl | conditionalSect | DeclSep)*
 void DtdReader::ParseDeclarations(End end)
 {
-    const size_t level = m_s.Depth();
     for (;;) {
         m_s.SkipSpace();
         if (m_s.AtEnd()) {
-            if (m_s.Depth() > level) {
+            // A parameter entity opened inside a declaration (a conditional
+            // section's keyword, say) may end here; one read between
+            // declarations is closed by its reader.
+            if (m_s.Top().entity && !m_s.Top().declSep) {
                 LeaveEntity(m_s);
                 continue;
             }
