@@ -1,0 +1,171 @@
+// The Linux system HTTP client of the file list against real peers: php -S
+// with the peer scripts beside this test, and a raw listener where the exact
+// request bytes or a proxy's part matter.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "common/error/Error.h"
+#include "platform/system_http.h"
+#include "service/filelist/FileListDocument.h"
+#include "tests/integration/filelist/OneShotServer.h"
+#include "tests/support/posix/PhpServer.h"
+
+namespace zsr {
+namespace {
+
+const std::string kPeer = std::string(ZSR_SOURCE_DIR) + "/tests/integration/filelist/peer";
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name)
+    {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (old)
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// No proxy of the machine's own between the test and its loopback peers.
+class SystemHttpTest : public testing::Test {
+protected:
+    ScopedEnvironment m_noProxy {"http_proxy", nullptr};
+    ScopedEnvironment m_noProxyUpper {"HTTP_PROXY", nullptr};
+};
+
+std::string MessageOf(const std::string& address)
+{
+    try {
+        platform::FetchListDocument(address);
+        return "";
+    } catch (const Error& error) {
+        return error.what();
+    }
+}
+
+TEST_F(SystemHttpTest, LoadsTheListFromTheScript)
+{
+    test::PhpServer server(kPeer);
+    FileListDocument document;
+    document.LoadFileList(server.Url("list.php?getFileList=1"));
+    const std::vector<FileEntry> entries = document.FileEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(FileListDocument::EntryName(entries[0]), "report.txt");
+    EXPECT_EQ(FileListDocument::EntrySize(entries[0]), "12");
+    EXPECT_EQ(FileListDocument::EntryName(entries[1]), "caf\xC3\xA9 & co.txt");
+    EXPECT_EQ(FileListDocument::EntrySize(entries[1]), " 3 ");
+}
+
+TEST_F(SystemHttpTest, FetchesTheExternalDtdBesideTheList)
+{
+    test::PhpServer server(kPeer);
+    FileListDocument document;
+    document.LoadFileList(server.Url("typed.php?getFileList=1"));
+    const std::vector<FileEntry> entries = document.FileEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(FileListDocument::EntryName(entries[0]), "day-a.txt");
+    EXPECT_EQ(FileListDocument::EntrySize(entries[0]), "0");
+    EXPECT_EQ(FileListDocument::EntrySize(entries[1]), "5");
+}
+
+TEST_F(SystemHttpTest, FollowsARedirect)
+{
+    test::PhpServer server(kPeer);
+    EXPECT_NE(platform::FetchListDocument(server.Url("moved.php?getFileList=1")).find("report.txt"), std::string::npos);
+}
+
+TEST_F(SystemHttpTest, FailuresGiveTheirMessages)
+{
+    test::PhpServer server(kPeer);
+    const std::string base = server.Url("");
+    const std::string shown = base.substr(7);
+    EXPECT_EQ(MessageOf(base + "missing.php?getFileList=1"), "Http data not available");
+    EXPECT_EQ(MessageOf(base + "no-such-file.xml"), "Http data not available") << "php -S's own 404 page";
+    EXPECT_EQ(MessageOf(base + "empty.php?getFileList=1"), "File '" + shown + "empty.php?getFileList=1' could not be found");
+    const int closed = test::FreeLoopbackPort();
+    EXPECT_EQ(MessageOf("http://127.0.0.1:" + std::to_string(closed) + "/d.php?getFileList=1"),
+        "File '127.0.0.1:" + std::to_string(closed) + "/d.php?getFileList=1' could not be found");
+    EXPECT_EQ(MessageOf("http://127.0.0.1:" + std::to_string(closed) + "/it's.php"),
+        "File '127.0.0.1:" + std::to_string(closed) + "/it''s.php' could not be found");
+}
+
+TEST_F(SystemHttpTest, AnHtmlErrorPageFailsAsBadXml)
+{
+    test::PhpServer server(kPeer);
+    FileListDocument document;
+    try {
+        document.LoadFileList(server.Url("error.php?getFileList=1"));
+        FAIL() << "loaded";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Mismatched end tag: expected </br>, found </p> (line 1, column 34)");
+    }
+    EXPECT_FALSE(document.HasFileList());
+}
+
+TEST_F(SystemHttpTest, SendsAPlainHttp10GetAndReadsToTheClose)
+{
+    test::OneShotServer server("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<l><file>a</file></l>");
+    const std::string authority = "127.0.0.1:" + std::to_string(server.Port());
+    EXPECT_EQ(platform::FetchListDocument("http://" + authority + "/dl/download.php?getFileList=1"), "<l><file>a</file></l>");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0],
+        "GET /dl/download.php?getFileList=1 HTTP/1.0\r\nUser-Agent: XMLPartner\r\nHost: " + authority + "\r\n\r\n");
+}
+
+TEST_F(SystemHttpTest, OnlyTheFirstBlockIsSearchedForTheNotFoundText)
+{
+    const std::string filler(9000, 'x');
+    test::OneShotServer late("HTTP/1.0 200 OK\r\n\r\n<l>" + filler + "404 Not Found</l>");
+    EXPECT_NE(platform::FetchListDocument("http://127.0.0.1:" + std::to_string(late.Port()) + "/x"), "");
+    test::OneShotServer afterZero(std::string("HTTP/1.0 200 OK\r\n\r\n<l>\0 404 Not Found</l>", 42));
+    EXPECT_EQ(platform::FetchListDocument("http://127.0.0.1:" + std::to_string(afterZero.Port()) + "/x").size(), 23u);
+    test::OneShotServer early("HTTP/1.0 200 OK\r\n\r\n<p>404 Not Found</p>");
+    EXPECT_EQ(MessageOf("http://127.0.0.1:" + std::to_string(early.Port()) + "/x"), "Http data not available");
+}
+
+TEST_F(SystemHttpTest, GoesThroughTheProxyOfTheEnvironment)
+{
+    test::OneShotServer proxy("HTTP/1.0 200 OK\r\n\r\n<l><file>via proxy</file></l>");
+    ScopedEnvironment viaProxy("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port()) + "/").c_str());
+    ScopedEnvironment noBypass("no_proxy", nullptr);
+    ScopedEnvironment noBypassUpper("NO_PROXY", nullptr);
+    EXPECT_EQ(platform::FetchListDocument("http://127.0.0.2:81/download.php?getFileList=1"), "<l><file>via proxy</file></l>");
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_EQ(proxy.Requests()[0],
+        "GET http://127.0.0.2:81/download.php?getFileList=1 HTTP/1.0\r\nUser-Agent: XMLPartner\r\nHost: 127.0.0.2:81\r\n\r\n");
+}
+
+TEST_F(SystemHttpTest, NoProxyEntriesBypassTheProxy)
+{
+    test::PhpServer server(kPeer);
+    const std::string closedProxy = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+    ScopedEnvironment viaProxy("http_proxy", closedProxy.c_str());
+    for (const char* bypass : {"127.0.0.1", "localhost, 127.0.0.1", "*", "example.org,127.0.0.1:8080"}) {
+        SCOPED_TRACE(bypass);
+        ScopedEnvironment noProxy("no_proxy", bypass);
+        EXPECT_NE(platform::FetchListDocument(server.Url("list.php?getFileList=1")).find("report.txt"), std::string::npos);
+    }
+    ScopedEnvironment unrelated("no_proxy", "example.org");
+    EXPECT_EQ(MessageOf(server.Url("list.php")), "File '" + server.Url("list.php").substr(7) + "' could not be found");
+}
+
+}  // namespace
+}  // namespace zsr

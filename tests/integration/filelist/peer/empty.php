@@ -1,0 +1,2 @@
+<?php
+// A script that answers with an empty body.
