@@ -86,6 +86,7 @@ public:
     void Publish(int trial)
     {
         const std::string name = "large" + std::to_string(trial) + ".bin";
+        std::filesystem::create_directories(server.DataFolder() + "outbox");
         WriteLargeFile(server.DataFolder() + "outbox/" + name, static_cast<unsigned>(trial) + 1);
         published.insert(name);
     }
@@ -179,7 +180,16 @@ TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
             && FileNames(run.server.DataFolder() + "delivered").size() == run.published.size();
     }, 60'000);
     EXPECT_EQ(run.folders.service.Stop(), 0);
-    ASSERT_TRUE(finished) << run.folders.service.ErrorOutput();
+    const auto list = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names)
+            text += " " + name;
+        return text;
+    };
+    ASSERT_TRUE(finished) << "upload folder:" << list(FileNames(run.folders.upload.Folder()))
+                          << "\noutbox:" << list(FileNames(run.server.DataFolder() + "outbox"))
+                          << "\ndelivered:" << list(FileNames(run.server.DataFolder() + "delivered"))
+                          << "\n" << run.folders.service.ErrorOutput();
 
     run.CheckUploadsKept();
     run.CheckLogsKeptTheirRecords();

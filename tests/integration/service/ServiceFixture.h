@@ -40,6 +40,13 @@ inline bool FileExists(const std::string& path)
     return std::filesystem::is_regular_file(path, ignored);
 }
 
+// Puts a file into the demo download script's outbox/, which it publishes.
+inline void Publish(const std::string& dataFolder, const std::string& name, const std::string& bytes)
+{
+    std::filesystem::create_directories(dataFolder + "outbox");
+    WriteFileBytes(dataFolder + "outbox/" + name, bytes);
+}
+
 // Names of the regular files in a folder (not in sub-folders).
 inline std::vector<std::string> FileNames(const std::string& folder)
 {

@@ -66,9 +66,9 @@ TEST(ServiceProgram, FilesPublishedInTheOutboxArriveInTheDownloadFolderAndAreCon
     for (size_t i = 0; i < large.size(); ++i)
         large[i] = static_cast<char>((i * 7919) >> 5);
     const std::string spaced = "a name with blanks\n";
-    WriteFileBytes(server.DataFolder() + "outbox/a.bin", large);
-    WriteFileBytes(server.DataFolder() + "outbox/p.txt", "present already");
-    WriteFileBytes(server.DataFolder() + "outbox/x y.txt", spaced);
+    Publish(server.DataFolder(), "a.bin", large);
+    Publish(server.DataFolder(), "p.txt", "present already");
+    Publish(server.DataFolder(), "x y.txt", spaced);
     // Present before it was listed: never fetched, only confirmed.
     WriteFileBytes(folders.download.File("p.txt"), "the local copy");
 
@@ -106,7 +106,7 @@ TEST(ServiceProgram, WithBothDirectionsSwitchedOffItRunsAndDoesNothing)
         + "\r\ndisable=1\r\n[Download]\r\nRoot=" + folders.download.Folder() + "\r\nPhp="
         + server.Url("download.php") + "\r\ndisable=1\r\n");
     WriteFileBytes(folders.upload.File("report.txt"), "stays");
-    WriteFileBytes(server.DataFolder() + "outbox/list.txt", "stays listed");
+    Publish(server.DataFolder(), "list.txt", "stays listed");
 
     folders.service.Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
