@@ -1,11 +1,15 @@
 // The log component: an ordered list of entries mirrored in a text file after
 // every change. The service keeps three of them (upload, download, error).
+// The file always holds what a whole rewrite from the entries would give; it
+// grows by appending while nobody else has touched it, and is otherwise
+// replaced whole through a temporary file, so a crash never truncates it.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "common/time/Clock.h"
+#include "platform/safe_file.h"
 
 namespace zsr {
 
@@ -39,10 +43,19 @@ public:
     const std::vector<LogEntry>& Entries() const { return m_entries; }
 
 private:
+    void ReadLogFile();
+    void WriteLogFile();
+    void WriteWholeFile();
+    void TakeWritten(const platform::FileResult& result);
+    [[noreturn]] void ThrowWriteFailure(const platform::FileResult& result);
+
     const Clock& m_clock;
     std::string m_fileName;
     bool m_autoSave = false;
     std::vector<LogEntry> m_entries;
+    // The file as we last left it: its identity and how many entries it holds.
+    platform::FileIdentity m_written;
+    size_t m_entriesInFile = 0;
 };
 
 }  // namespace zsr
