@@ -23,6 +23,10 @@ struct StopRequests::Impl {
 
 StopRequests::StopRequests() : m_impl(std::make_unique<Impl>())
 {
+    // A parent may have left them ignored (a script's background job ignores
+    // SIGINT); an ignored signal never reaches the signalfd.
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
