@@ -6,38 +6,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/http/BodySource.h"
+#include "common/http/ClientSettings.h"
 #include "common/http/OutputStream.h"
 #include "common/http/ProxyParams.h"
+#include "common/time/Clock.h"
 
 namespace zsr::http {
 
-enum class MaxLineAction { Split, Exception };
-
-struct ClientSettings {
-    bool HandleRedirects = true;
-    int RedirectMaximum = 5;
-    size_t MaxLineLength = 1638400;
-    MaxLineAction LineAction = MaxLineAction::Split;
-    size_t SendBufferSize = 3276800;
-    size_t RecvBufferSize = 32768;
-    std::string ContentType = "text/html";
-    std::string Accept = "text/html, */*";
-    std::string UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
-    // Bounds on connecting and on each wait for data (see README).
-    int ConnectTimeoutMs = 60'000;
-    int ReadTimeoutMs = 300'000;
-
-    // IdHTTPUpload, IdHTTPDownload and the window's IdHTTP.
-    static ClientSettings LongLived();
-    // The client made for one file fetch: no redirects, strict line limit.
-    static ClientSettings Fetch();
-};
-
 class HttpClient {
 public:
-    explicit HttpClient(ClientSettings settings = ClientSettings::LongLived());
+    // Cookie expiry is counted on `clock`.
+    explicit HttpClient(ClientSettings settings = ClientSettings::LongLived(), const Clock& clock = SystemClock());
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

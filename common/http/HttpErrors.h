@@ -28,6 +28,13 @@ private:
     int m_number;
 };
 
+// A bound on connecting or on a wait for data ran out: "Connect timed out."
+// or "Read Timeout".
+class TimeoutError : public Error {
+public:
+    explicit TimeoutError(const std::string& message) : Error(message) {}
+};
+
 // "Connection Closed Gracefully."
 class ConnectionClosedGracefully : public Error {
 public:

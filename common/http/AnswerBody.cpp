@@ -1,0 +1,145 @@
+// Bodies pass through in pieces no larger than the receive buffer, so a
+// fetched file is never held whole. Chunk extensions are ignored, trailer
+// fields skipped, and a chunk not followed by its line end fails rather than
+// misplacing bytes.
+#include "common/http/AnswerBody.h"
+
+#include <algorithm>
+
+#include "common/error/Error.h"
+#include "common/http/HttpErrors.h"
+
+namespace zsr::http {
+namespace {
+
+// A decimal number with nothing else (an optional sign allowed); nullopt otherwise.
+std::optional<int64_t> DecimalNumber(std::string_view text)
+{
+    text = TrimBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
+    int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+void ReadExactly(InputBuffer& input, uint64_t length, BodySink& sink, const BodyReading& reading)
+{
+    while (length > 0) {
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(length, reading.pieceSize));
+        const std::string_view piece = input.ReadPiece(wanted, reading.waitMs);
+        if (piece.empty())
+            throw ConnectionClosedGracefully();
+        sink.Write(piece.data(), piece.size());
+        length -= piece.size();
+    }
+}
+
+std::string NextLine(InputBuffer& input, const BodyReading& reading)
+{
+    std::optional<std::string> line = input.ReadLine(reading.lineLimit, reading.waitMs);
+    if (!line)
+        throw ConnectionClosedGracefully();
+    return std::move(*line);
+}
+
+uint64_t ChunkSize(const std::string& line)
+{
+    std::string_view text = TrimBlanks(std::string_view(line).substr(0, line.find(';')));
+    if (text.empty() || text.size() > 15)
+        throw Error("Invalid chunk size \"" + line.substr(0, 64) + "\"");
+    uint64_t size = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            throw Error("Invalid chunk size \"" + line.substr(0, 64) + "\"");
+        size = size * 16 + static_cast<uint64_t>(digit);
+    }
+    return size;
+}
+
+void ReadChunked(InputBuffer& input, BodySink& sink, const BodyReading& reading)
+{
+    for (;;) {
+        const uint64_t size = ChunkSize(NextLine(input, reading));
+        if (size == 0)
+            break;
+        ReadExactly(input, size, sink, reading);
+        if (!NextLine(input, reading).empty())
+            throw Error("Invalid chunked body: a chunk is longer than its size");
+    }
+    // Trailer fields, if any, up to the empty line that ends the body.
+    for (size_t lines = 0; !NextLine(input, reading).empty(); ++lines) {
+        if (lines >= kMaxHeaderLines)
+            throw Error("Answer header too large.");
+    }
+}
+
+void ReadUntilClose(InputBuffer& input, BodySink& sink, const BodyReading& reading)
+{
+    for (;;) {
+        const std::string_view piece = input.ReadPiece(reading.pieceSize, reading.waitMs);
+        if (piece.empty())
+            return;
+        sink.Write(piece.data(), piece.size());
+    }
+}
+
+class NullSink final : public BodySink {
+public:
+    void Write(const char*, size_t) override {}
+};
+
+}  // namespace
+
+Framing FramingOf(const HeaderList& headers)
+{
+    const std::optional<std::string> lengthField = headers.Value("Content-Length");
+    const std::optional<int64_t> length = lengthField ? DecimalNumber(*lengthField) : std::nullopt;
+    if (length && *length >= 1)
+        return {Framing::Kind::Length, static_cast<uint64_t>(*length)};
+    const std::optional<std::string> coding = headers.Value("Transfer-Encoding");
+    if (coding && coding->find("chunked") != std::string::npos)
+        return {Framing::Kind::Chunked};
+    if (!length || *length < 0)
+        return {Framing::Kind::UntilClose};
+    return {Framing::Kind::Empty};
+}
+
+void ReadBody(InputBuffer& input, const Framing& framing, BodySink& sink, const BodyReading& reading)
+{
+    switch (framing.kind) {
+    case Framing::Kind::Length: ReadExactly(input, framing.length, sink, reading); return;
+    case Framing::Kind::Chunked: ReadChunked(input, sink, reading); return;
+    case Framing::Kind::UntilClose: ReadUntilClose(input, sink, reading); return;
+    case Framing::Kind::Empty: return;
+    }
+}
+
+bool DiscardBody(InputBuffer& input, const Framing& framing, const BodyReading& reading)
+{
+    NullSink sink;
+    try {
+        ReadBody(input, framing, sink, reading);
+        return framing.kind != Framing::Kind::UntilClose;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace zsr::http

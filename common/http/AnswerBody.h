@@ -1,0 +1,42 @@
+// Reading the body of an answer by the first framing rule that applies:
+// Content-Length of 1 or more, chunked transfer coding, no usable length (up
+// to the server's close), or a Content-Length of 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/http/AnswerHead.h"
+#include "common/http/InputBuffer.h"
+
+namespace zsr::http {
+
+// Receives a body as it arrives.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    virtual void Write(const char* data, size_t size) = 0;
+};
+
+struct Framing {
+    enum class Kind { Length, Chunked, UntilClose, Empty } kind;
+    uint64_t length = 0;  // Kind::Length
+};
+
+Framing FramingOf(const HeaderList& headers);
+
+struct BodyReading {
+    LineLimit lineLimit;  // for chunk-size lines
+    int waitMs;           // at most per wait for data
+    size_t pieceSize;     // largest piece handed to the sink
+};
+
+// Reads the whole body into `sink`. Fails with "Connection Closed Gracefully."
+// when the server closes before a length-framed or chunked body is complete.
+void ReadBody(InputBuffer& input, const Framing& framing, BodySink& sink, const BodyReading& reading);
+
+// Reads and drops a body; true when it was read to its end, false when a
+// wait ran out or the reading failed otherwise.
+bool DiscardBody(InputBuffer& input, const Framing& framing, const BodyReading& reading);
+
+}  // namespace zsr::http

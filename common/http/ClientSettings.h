@@ -1,0 +1,32 @@
+// The settings that shape a client's dialogue with the scripts (the published
+// properties of the original component), with the two sets the system uses.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace zsr::http {
+
+enum class MaxLineAction { Split, Exception };
+
+struct ClientSettings {
+    bool HandleRedirects = true;
+    int RedirectMaximum = 5;
+    size_t MaxLineLength = 1638400;
+    MaxLineAction LineAction = MaxLineAction::Split;
+    size_t SendBufferSize = 3276800;
+    size_t RecvBufferSize = 32768;
+    std::string ContentType = "text/html";
+    std::string Accept = "text/html, */*";
+    std::string UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+    // Bounds on connecting and on each wait for data (see README).
+    int ConnectTimeoutMs = 60'000;
+    int ReadTimeoutMs = 300'000;
+
+    // IdHTTPUpload, IdHTTPDownload and the window's IdHTTP.
+    static ClientSettings LongLived();
+    // The client made for one file fetch: no redirects, strict line limit.
+    static ClientSettings Fetch();
+};
+
+}  // namespace zsr::http

@@ -1,0 +1,65 @@
+// Time-outs read "Connect timed out." and "Read Timeout"; everything else the
+// socket layer reports becomes "Socket Error # n" with its Windows Sockets text.
+#include "common/http/Connection.h"
+
+#include "common/http/HostAddress.h"
+#include "common/http/HttpErrors.h"
+#include "common/http/SocketErrorText.h"
+#include "common/text/Text.h"
+
+namespace zsr::http {
+namespace {
+
+[[noreturn]] void Rethrow(const platform::SocketFailure& failure)
+{
+    throw SocketError(SocketErrorMessage(failure.Number()), failure.Number());
+}
+
+}  // namespace
+
+Connection::Connection(const std::string& host, uint16_t port, int connectTimeoutMs, size_t receiveBufferSize)
+    : m_host(host), m_port(port), m_input(*this, receiveBufferSize)
+{
+    const platform::Ipv4Address address = AddressOfHost(host);
+    try {
+        m_socket = platform::TcpConnection::Connect(address, port, connectTimeoutMs);
+    } catch (const platform::SocketFailure& failure) {
+        Rethrow(failure);
+    } catch (const platform::ConnectTimedOut&) {
+        throw TimeoutError("Connect timed out.");
+    }
+}
+
+bool Connection::Leads(const std::string& host, uint16_t port) const
+{
+    return port == m_port && EqualsIgnoringCase(host, m_host);
+}
+
+void Connection::Send(const char* data, size_t size, int waitMs)
+{
+    try {
+        m_socket->SendAll(data, size, waitMs);
+    } catch (const platform::SocketFailure& failure) {
+        Rethrow(failure);
+    }
+}
+
+size_t Connection::Receive(char* buffer, size_t capacity, int waitMs)
+{
+    platform::TcpConnection::Received received {};
+    try {
+        received = m_socket->Receive(buffer, capacity, waitMs);
+    } catch (const platform::SocketFailure& failure) {
+        Rethrow(failure);
+    }
+    if (received.outcome == platform::TcpConnection::Outcome::TimedOut)
+        throw TimeoutError("Read Timeout");
+    return received.outcome == platform::TcpConnection::Outcome::Data ? received.size : 0;
+}
+
+bool Connection::GoneStale(int waitMs)
+{
+    return m_input.HasBufferedBytes() || m_socket->HasNews(waitMs);
+}
+
+}  // namespace zsr::http

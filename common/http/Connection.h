@@ -1,0 +1,43 @@
+// One TCP connection of a client, to a host (or proxy) and port, with the
+// input buffer that outlives a single answer. Turns the platform's socket
+// failures into the messages users read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/http/ByteChannel.h"
+#include "common/http/InputBuffer.h"
+#include "platform/socket.h"
+
+namespace zsr::http {
+
+class Connection final : public ByteChannel {
+public:
+    // Resolves the host and connects: SocketError ("Socket Error # n" CR LF
+    // text) or TimeoutError "Connect timed out." on failure.
+    Connection(const std::string& host, uint16_t port, int connectTimeoutMs, size_t receiveBufferSize);
+
+    const std::string& Host() const { return m_host; }
+    uint16_t Port() const { return m_port; }
+    bool Leads(const std::string& host, uint16_t port) const;
+
+    // SocketError when the connection breaks or the peer takes nothing for `waitMs`.
+    void Send(const char* data, size_t size, int waitMs);
+    size_t Receive(char* buffer, size_t capacity, int waitMs) override;
+
+    InputBuffer& Input() { return m_input; }
+
+    // Whether an idle kept connection is no longer fit for a request: the
+    // server closed it (looked for during `waitMs`), or sent unasked bytes.
+    bool GoneStale(int waitMs);
+
+private:
+    std::string m_host;
+    uint16_t m_port;
+    std::unique_ptr<platform::TcpConnection> m_socket;
+    InputBuffer m_input;
+};
+
+}  // namespace zsr::http

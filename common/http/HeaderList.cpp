@@ -1,0 +1,54 @@
+// Answers are judged by a handful of fields (Location, Content-Length,
+// Transfer-Encoding, Connection, Proxy-Connection, Set-Cookie, Set-Cookie2).
+#include "common/http/HeaderList.h"
+
+#include "common/text/Text.h"
+
+namespace zsr::http {
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+void HeaderList::AddLine(std::string_view line)
+{
+    if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+        if (!m_fields.empty()) {
+            const std::string_view more = TrimBlanks(line);
+            std::string& value = m_fields.back().second;
+            if (!more.empty())
+                value += (value.empty() ? "" : " ") + std::string(more);
+        }
+        return;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return;
+    m_fields.emplace_back(std::string(TrimBlanks(line.substr(0, colon))), std::string(TrimBlanks(line.substr(colon + 1))));
+}
+
+std::optional<std::string> HeaderList::Value(std::string_view name) const
+{
+    for (const auto& [fieldName, value] : m_fields) {
+        if (EqualsIgnoringCase(fieldName, name))
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> HeaderList::Values(std::string_view name) const
+{
+    std::vector<std::string> values;
+    for (const auto& [fieldName, value] : m_fields) {
+        if (EqualsIgnoringCase(fieldName, name))
+            values.push_back(value);
+    }
+    return values;
+}
+
+}  // namespace zsr::http

@@ -1,0 +1,203 @@
+// POSIX: BSD sockets kept non-blocking, every wait done by poll() so that each
+// one is bounded; errno values leave through WinsockNumberOf.
+#include "platform/socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/socket_errors.h"
+
+namespace zsr::platform {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+[[noreturn]] void FailWith(int systemError) { throw SocketFailure(WinsockNumberOf(systemError)); }
+
+int Fd(intptr_t handle) { return static_cast<int>(handle); }
+
+int RemainingMs(SteadyClock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits for `events` on the socket until the deadline; false when it passed.
+bool WaitFor(int fd, short events, int timeoutMs)
+{
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pollfd entry {fd, events, 0};
+        const int ready = poll(&entry, 1, RemainingMs(deadline));
+        if (ready > 0)
+            return true;
+        if (ready == 0)
+            return false;
+        if (errno != EINTR)
+            FailWith(errno);
+    }
+}
+
+int NewStreamSocket()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        FailWith(errno);
+    return fd;
+}
+
+sockaddr_in LoopbackOrAddress(Ipv4Address address, uint16_t port)
+{
+    sockaddr_in socketAddress {};
+    socketAddress.sin_family = AF_INET;
+    socketAddress.sin_addr.s_addr = htonl(address);
+    socketAddress.sin_port = htons(port);
+    return socketAddress;
+}
+
+void DisableNagle(int fd)
+{
+    // Requests go out in few large writes; waiting to coalesce them only adds delay.
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+}  // namespace
+
+Ipv4Address ResolveIPv4(const std::string& hostName)
+{
+    addrinfo hints {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    // Every way a lookup can fail reads as "Host not found." to the user.
+    if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+        throw SocketFailure(kWsaHostNotFound);
+    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    const Ipv4Address result = ntohl(address->sin_addr.s_addr);
+    freeaddrinfo(found);
+    return result;
+}
+
+std::unique_ptr<TcpConnection> TcpConnection::Connect(Ipv4Address address, uint16_t port, int timeoutMs)
+{
+    const int fd = NewStreamSocket();
+    auto connection = std::make_unique<TcpConnection>(fd);
+    const sockaddr_in target = LoopbackOrAddress(address, port);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        if (errno != EINPROGRESS && errno != EINTR)
+            FailWith(errno);
+        if (!WaitFor(fd, POLLOUT, timeoutMs))
+            throw ConnectTimedOut();
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            FailWith(errno);
+        if (error != 0)
+            FailWith(error);
+    }
+    DisableNagle(fd);
+    return connection;
+}
+
+TcpConnection::~TcpConnection()
+{
+    if (m_handle >= 0)
+        close(Fd(m_handle));
+}
+
+void TcpConnection::SendAll(const char* data, size_t size, int timeoutMs)
+{
+    while (size > 0) {
+        const ssize_t sent = send(Fd(m_handle), data, size, MSG_NOSIGNAL);
+        if (sent > 0) {
+            data += sent;
+            size -= static_cast<size_t>(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            FailWith(errno);
+        if (!WaitFor(Fd(m_handle), POLLOUT, timeoutMs))
+            throw SocketFailure(kWsaTimedOut);
+    }
+}
+
+TcpConnection::Received TcpConnection::Receive(char* buffer, size_t capacity, int timeoutMs)
+{
+    // Try first: while data flows this saves the poll() per piece.
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const ssize_t got = recv(Fd(m_handle), buffer, capacity, 0);
+        if (got > 0)
+            return {Outcome::Data, static_cast<size_t>(got)};
+        if (got == 0)
+            return {Outcome::Closed, 0};
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            FailWith(errno);
+        if (!WaitFor(Fd(m_handle), POLLIN, RemainingMs(deadline)))
+            return {Outcome::TimedOut, 0};
+    }
+}
+
+bool TcpConnection::HasNews(int waitMs)
+{
+    pollfd entry {Fd(m_handle), POLLIN, 0};
+    const int ready = poll(&entry, 1, waitMs);
+    return ready != 0;  // readable, hung up, failed, or poll itself failed
+}
+
+void TcpConnection::Abort()
+{
+    if (m_handle < 0)
+        return;
+    const linger hard {1, 0};
+    setsockopt(Fd(m_handle), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    close(Fd(m_handle));
+    m_handle = -1;
+}
+
+std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port)
+{
+    const int fd = NewStreamSocket();
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address = LoopbackOrAddress(INADDR_LOOPBACK, port);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 64) != 0) {
+        const int error = errno;
+        close(fd);
+        FailWith(error);
+    }
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return std::make_unique<TcpListener>(fd, ntohs(address.sin_port));
+}
+
+TcpListener::~TcpListener() { close(Fd(m_handle)); }
+
+std::unique_ptr<TcpConnection> TcpListener::Accept(int timeoutMs)
+{
+    if (!WaitFor(Fd(m_handle), POLLIN, timeoutMs))
+        return nullptr;
+    const int fd = accept4(Fd(m_handle), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
+            return nullptr;
+        FailWith(errno);
+    }
+    DisableNagle(fd);
+    return std::make_unique<TcpConnection>(fd);
+}
+
+}  // namespace zsr::platform

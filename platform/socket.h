@@ -1,0 +1,100 @@
+// TCP over IPv4 for the HTTP client and the tests' scripted servers: connect
+// with a time-out, send everything, receive what is there with a time-out, a
+// quick look whether the peer closed, close. Failures carry Windows Sockets
+// error numbers on every platform, so messages read the same everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace zsr::platform {
+
+// A failed socket operation, with its Windows Sockets error number.
+class SocketFailure : public std::runtime_error {
+public:
+    explicit SocketFailure(int number) : std::runtime_error("socket error " + std::to_string(number)), m_number(number) {}
+    int Number() const { return m_number; }
+
+private:
+    int m_number;
+};
+
+// A connection attempt that got no answer within its time-out.
+class ConnectTimedOut : public std::runtime_error {
+public:
+    ConnectTimedOut() : std::runtime_error("connect timed out") {}
+};
+
+// Windows Sockets numbers the core tells apart.
+inline constexpr int kWsaTimedOut = 10060;
+inline constexpr int kWsaHostNotFound = 11001;
+
+// An IPv4 address in host byte order (127.0.0.1 is 0x7F000001).
+using Ipv4Address = uint32_t;
+
+// The first IPv4 address of a host name, by the system's name resolution;
+// SocketFailure 11001 when the name cannot be resolved.
+Ipv4Address ResolveIPv4(const std::string& hostName);
+
+class TcpConnection {
+public:
+    // Connects, waiting at most `timeoutMs`: SocketFailure when refused or
+    // unreachable, ConnectTimedOut when no answer came in time.
+    static std::unique_ptr<TcpConnection> Connect(Ipv4Address address, uint16_t port, int timeoutMs);
+
+    ~TcpConnection();
+    TcpConnection(const TcpConnection&) = delete;
+    TcpConnection& operator=(const TcpConnection&) = delete;
+
+    // Sends every byte; waits at most `timeoutMs` at a time for the peer to
+    // take data (SocketFailure 10060 after that).
+    void SendAll(const char* data, size_t size, int timeoutMs);
+
+    enum class Outcome { Data, Closed, TimedOut };
+    struct Received {
+        Outcome outcome;
+        size_t size;  // bytes placed in the buffer when outcome is Data
+    };
+    // Receives what has arrived, up to `capacity` bytes, waiting at most
+    // `timeoutMs` for the first byte. Closed means the peer ended its sending.
+    Received Receive(char* buffer, size_t capacity, int timeoutMs);
+
+    // True when, within `waitMs`, the idle connection became readable: the peer
+    // closed or reset it, or sent bytes nobody asked for.
+    bool HasNews(int waitMs);
+
+    // Ends the connection with a reset instead of an orderly close.
+    void Abort();
+
+    // Built by Connect and TcpListener::Accept from a connected native socket.
+    explicit TcpConnection(intptr_t handle) : m_handle(handle) {}
+
+private:
+    intptr_t m_handle;
+};
+
+// A listening socket on 127.0.0.1, for servers that tests run.
+class TcpListener {
+public:
+    // Port 0 picks a free port.
+    static std::unique_ptr<TcpListener> OpenLoopback(uint16_t port = 0);
+
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+
+    uint16_t Port() const { return m_port; }
+    // The next connection, or nullptr when none came within `timeoutMs`.
+    std::unique_ptr<TcpConnection> Accept(int timeoutMs);
+
+    TcpListener(intptr_t handle, uint16_t port) : m_handle(handle), m_port(port) {}
+
+private:
+    intptr_t m_handle;
+    uint16_t m_port;
+};
+
+}  // namespace zsr::platform
