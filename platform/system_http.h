@@ -7,7 +7,10 @@
 
 namespace zsr::platform {
 
-// Fetches an "http://" address and returns the whole body. Throws zsr::Error:
+// Fetches an "http://" address and returns the whole body. The server is named
+// by everything between "http://" and the first '/', with a port after ':'
+// when one is written (80 otherwise); the resource is the rest, at most 2048
+// characters. Throws zsr::Error:
 // "Http data not available" when the first block of the body contains
 // "404 Not Found"; ListNotFoundMessage(address without "http://") when the
 // client cannot be used, the host not connected, the request not sent, or the

@@ -297,8 +297,9 @@ std::string FetchListDocument(const std::string& address)
         if (socket.Fd() < 0)
             throw Error(notFound);
         const std::string requestTarget = proxy ? "http://" + authority + "/" + resource : "/" + resource;
-        const std::string request = "GET " + requestTarget + " HTTP/1.0\r\nUser-Agent: XMLPartner\r\nHost: " + authority
-            + "\r\n\r\n";
+        // The header lines WinINet sends for such a request, in its order.
+        const std::string request = "GET " + requestTarget + " HTTP/1.0\r\nHost: " + authority
+            + "\r\nUser-Agent: XMLPartner\r\n\r\n";
         if (!SendAll(socket.Fd(), request))
             throw Error(notFound);
         const std::optional<std::string> raw = ReceiveToClose(socket.Fd());

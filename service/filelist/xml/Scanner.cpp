@@ -184,6 +184,4 @@ void Scanner::FailAt(const char* position, const std::string& message) const
     throw Error(message + where + ")");
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 }  // namespace zsr::xml

@@ -78,7 +78,4 @@ private:
     std::vector<Source> m_sources;
 };
 
-// A name as shown in a message: in angle brackets or quotes by the caller.
-std::string Quoted(std::string_view text);
-
 }  // namespace zsr::xml

@@ -127,7 +127,7 @@ TEST_F(SystemHttpTest, SendsAPlainHttp10GetAndReadsToTheClose)
     EXPECT_EQ(platform::FetchListDocument("http://" + authority + "/dl/download.php?getFileList=1"), "<l><file>a</file></l>");
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0],
-        "GET /dl/download.php?getFileList=1 HTTP/1.0\r\nUser-Agent: XMLPartner\r\nHost: " + authority + "\r\n\r\n");
+        "GET /dl/download.php?getFileList=1 HTTP/1.0\r\nHost: " + authority + "\r\nUser-Agent: XMLPartner\r\n\r\n");
 }
 
 TEST_F(SystemHttpTest, OnlyTheFirstBlockIsSearchedForTheNotFoundText)
@@ -150,7 +150,7 @@ TEST_F(SystemHttpTest, GoesThroughTheProxyOfTheEnvironment)
     EXPECT_EQ(platform::FetchListDocument("http://127.0.0.2:81/download.php?getFileList=1"), "<l><file>via proxy</file></l>");
     ASSERT_EQ(proxy.Requests().size(), 1u);
     EXPECT_EQ(proxy.Requests()[0],
-        "GET http://127.0.0.2:81/download.php?getFileList=1 HTTP/1.0\r\nUser-Agent: XMLPartner\r\nHost: 127.0.0.2:81\r\n\r\n");
+        "GET http://127.0.0.2:81/download.php?getFileList=1 HTTP/1.0\r\nHost: 127.0.0.2:81\r\nUser-Agent: XMLPartner\r\n\r\n");
 }
 
 TEST_F(SystemHttpTest, NoProxyEntriesBypassTheProxy)

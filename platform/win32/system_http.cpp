@@ -1,0 +1,91 @@
+// Win32: the file list fetched through WinINet, as the XML document component
+// does: agent "XMLPartner" with the account's preconfigured internet options,
+// an HTTP/1.0 GET that bypasses the cache, the whole body read.
+#include "platform/system_http.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <cstring>
+
+#include "common/error/Error.h"
+
+namespace zsr::platform {
+namespace {
+
+constexpr size_t kMaxResource = 2048;
+
+class InternetHandle {
+public:
+    explicit InternetHandle(HINTERNET handle) : m_handle(handle) {}
+    ~InternetHandle()
+    {
+        if (m_handle)
+            InternetCloseHandle(m_handle);
+    }
+    InternetHandle(const InternetHandle&) = delete;
+    InternetHandle& operator=(const InternetHandle&) = delete;
+    HINTERNET Get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != nullptr; }
+
+private:
+    HINTERNET m_handle;
+};
+
+}  // namespace
+
+std::string FetchListDocument(const std::string& address)
+{
+    const std::string rest = address.size() >= 7 ? address.substr(7) : std::string();
+    const std::string notFound = ListNotFoundMessage(rest);
+    const size_t slash = rest.find('/');
+    // Everything before the first '/' names the server. A port written after
+    // the last ':' is honoured, as the script's other requests honour it;
+    // without one (or with one that is no number) the default port applies.
+    std::string host = rest.substr(0, slash);
+    INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
+    const size_t colon = host.rfind(':');
+    if (colon != std::string::npos && colon + 1 < host.size() && colon + 6 >= host.size()
+        && host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        const unsigned long number = std::stoul(host.substr(colon + 1));
+        if (number > 0 && number < 65536) {
+            port = static_cast<INTERNET_PORT>(number);
+            host.resize(colon);
+        }
+    }
+    const std::string resource = slash == std::string::npos ? "" : rest.substr(slash + 1, kMaxResource);
+
+    InternetHandle internet(InternetOpenA("XMLPartner", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!internet)
+        throw Error(notFound);
+    InternetHandle connection(InternetConnectA(internet.Get(), host.c_str(), port, nullptr, nullptr,
+        INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection)
+        throw Error(notFound);
+    InternetHandle request(HttpOpenRequestA(connection.Get(), "GET", resource.c_str(), "HTTP/1.0", nullptr, nullptr,
+        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+    if (!request || !HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0))
+        throw Error(notFound);
+
+    std::string body;
+    char block[8192];
+    bool first = true;
+    for (;;) {
+        DWORD read = 0;
+        if (!InternetReadFile(request.Get(), block, sizeof block, &read) || read == 0)
+            break;
+        if (first) {
+            // The first block, as 8-bit text up to its first zero byte.
+            const std::string text(block, strnlen(block, read));
+            if (text.find("404 Not Found") != std::string::npos)
+                throw Error("Http data not available");
+            first = false;
+        }
+        body.append(block, read);
+    }
+    if (body.empty())
+        throw Error(notFound);
+    return body;
+}
+
+}  // namespace zsr::platform

@@ -1,0 +1,92 @@
+// WinINet as the file list's system HTTP client, under the real Win32 API
+// (Wine in the test run), against a listener of the test's own on 127.0.0.1;
+// and the ANSI code page the list's names are turned into.
+#include <gtest/gtest.h>
+
+#include "common/error/Error.h"
+#include "platform/code_page.h"
+#include "platform/system_http.h"
+#include "service/filelist/FileListDocument.h"
+#include "tests/windows/filelist/LoopbackListener.h"
+
+namespace zsr {
+namespace {
+
+std::string MessageOf(const std::string& address)
+{
+    try {
+        platform::FetchListDocument(address);
+        return "";
+    } catch (const Error& error) {
+        return error.what();
+    }
+}
+
+std::string Authority(const test::LoopbackListener& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
+
+TEST(SystemHttpWin, LoadsTheListWithAPlainHttp10Get)
+{
+    test::LoopbackListener server("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n"
+                                  "<files><file size=' 1 '>a.txt</file><file>caf\xC3\xA9.txt</file></files>");
+    ASSERT_TRUE(server.Listening());
+    FileListDocument document;
+    document.LoadFileList("http://" + Authority(server) + "/dl/download.php?getFileList=1");
+    const std::vector<FileEntry> entries = document.FileEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(FileListDocument::EntryName(entries[0]), "a.txt");
+    EXPECT_EQ(FileListDocument::EntrySize(entries[0]), " 1 ");
+    EXPECT_EQ(FileListDocument::EntryName(entries[1]), "caf\xC3\xA9.txt");
+
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string request = server.Requests()[0];
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /dl/download.php?getFileList=1 HTTP/1.0");
+    EXPECT_NE(request.find("\r\nUser-Agent: XMLPartner\r\n"), std::string::npos) << request;
+    EXPECT_NE(request.find("\r\nHost: " + Authority(server) + "\r\n"), std::string::npos) << request;
+    // No header lines of its own beyond these two.
+    size_t lines = 0;
+    for (size_t at = request.find("\r\n"); at != std::string::npos; at = request.find("\r\n", at + 2))
+        ++lines;
+    EXPECT_EQ(lines, 4u) << request;
+}
+
+TEST(SystemHttpWin, FailuresGiveTheirMessages)
+{
+    test::LoopbackListener notFound("HTTP/1.0 404 Not Found\r\n\r\n<html><title>404 Not Found</title></html>");
+    EXPECT_EQ(MessageOf("http://" + Authority(notFound) + "/list.php?getFileList=1"), "Http data not available");
+
+    test::LoopbackListener empty("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(MessageOf("http://" + Authority(empty) + "/it's.php?getFileList=1"),
+        "File '" + Authority(empty) + "/it''s.php?getFileList=1' could not be found");
+
+    int closedPort = 0;
+    {
+        test::LoopbackListener gone("");
+        closedPort = gone.Port();
+    }
+    EXPECT_EQ(MessageOf("http://127.0.0.1:" + std::to_string(closedPort) + "/list.php"),
+        "File '127.0.0.1:" + std::to_string(closedPort) + "/list.php' could not be found");
+}
+
+TEST(SystemHttpWin, AnErrorPageThatIsNoXmlFailsTheLoad)
+{
+    test::LoopbackListener server("HTTP/1.0 500 Internal Server Error\r\n\r\n<html><body>oops</html>");
+    FileListDocument document;
+    try {
+        document.LoadFileList("http://" + Authority(server) + "/list.php?getFileList=1");
+        FAIL() << "loaded";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Mismatched end tag: expected </body>, found </html> (line 1, column 17)");
+    }
+    EXPECT_FALSE(document.HasFileList());
+}
+
+TEST(SystemHttpWin, NamesBecomeAnsiText)
+{
+    // Wine's default ANSI code page is 1252 (Western European).
+    EXPECT_EQ(platform::Utf8ToSystemCodePage("caf\xC3\xA9 \xE2\x82\xAC.txt"), "caf\xE9 \x80.txt");
+    EXPECT_EQ(platform::Utf8ToSystemCodePage("\xE4\xB8\xAD.txt"), "?.txt");
+    EXPECT_EQ(platform::Utf8ToSystemCodePage(""), "");
+}
+
+}  // namespace
+}  // namespace zsr
