@@ -36,8 +36,14 @@ struct FileResult {
     FileIdentity identity;   // of the file as it stands after a success
 };
 
-// Reads the whole file into `bytes`; others may read it meanwhile but not write it.
-FileResult ReadWholeFile(const std::string& path, std::string& bytes);
+// Whom the reader lets at the file while it reads (Windows share modes).
+enum class ReadSharing {
+    DenyWriters,  // others may read meanwhile but not write (the logs)
+    AllowAll,     // others may read, write and replace it (the settings file)
+};
+
+// Reads the whole file into `bytes`.
+FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharing sharing = ReadSharing::DenyWriters);
 
 // Gives the file exactly `bytes`, creating it when missing. Writes a temporary
 // file in the same folder, flushes it to disk and renames it over the file, so a

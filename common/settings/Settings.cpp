@@ -18,7 +18,8 @@ constexpr std::string_view kDownload = "Download";
 IniDocument LoadDocument(const std::string& path, bool& readable)
 {
     std::string bytes;
-    const platform::FileResult result = platform::ReadWholeFile(path, bytes);
+    // As the profile functions do: no program is kept from the file while we read it.
+    const platform::FileResult result = platform::ReadWholeFile(path, bytes, platform::ReadSharing::AllowAll);
     readable = result.status == platform::FileStatus::Ok || result.status == platform::FileStatus::Missing;
     return IniDocument(result.status == platform::FileStatus::Ok ? bytes : std::string());
 }

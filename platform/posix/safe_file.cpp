@@ -107,8 +107,10 @@ bool IsTemporaryOf(std::string_view candidate, std::string_view name)
 
 }  // namespace
 
-FileResult ReadWholeFile(const std::string& path, std::string& bytes)
+FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharing)
 {
+    // Without mandatory locks there is nobody to deny: writers replace the
+    // file by rename, and a reader keeps the version it opened.
     bytes.clear();
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.Valid())

@@ -120,10 +120,11 @@ bool IsTemporaryOf(std::string_view candidate, std::string_view name)
 
 }  // namespace
 
-FileResult ReadWholeFile(const std::string& path, std::string& bytes)
+FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharing sharing)
 {
     bytes.clear();
-    Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const DWORD share = sharing == ReadSharing::DenyWriters ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    Handle file(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
         const DWORD error = GetLastError();
         return IsMissing(error) || error == ERROR_PATH_NOT_FOUND ? FileResult {FileStatus::Missing, SystemText(error), {}}

@@ -157,7 +157,8 @@ TEST(LogReader, TimeTextShapes)
              "14-Mar-11", " 5.03.2024 14:07:09", "H23/3/14", "2024. 03. 14. \xEC\x98\xA4\xED\x9B\x84 2:07:09"}) {
         EXPECT_TRUE(LooksLikeTimeText(text)) << text;
     }
-    for (const char* text : {"", "404", "error", "1.2", "v1.2.3", "a\tb 10:20", std::string(65, '1').c_str()}) {
+    for (const std::string& text : {std::string(""), std::string("404"), std::string("error"), std::string("1.2"),
+             std::string("v1.2.3"), std::string("a\tb 10:20"), std::string(65, '1')}) {
         EXPECT_FALSE(LooksLikeTimeText(text)) << text;
     }
 }
