@@ -79,8 +79,8 @@ private:
 // A listening socket on 127.0.0.1, for servers that tests run.
 class TcpListener {
 public:
-    // Port 0 picks a free port.
-    static std::unique_ptr<TcpListener> OpenLoopback(uint16_t port = 0);
+    // Port 0 picks a free port; `backlog` bounds the connections waiting to be accepted.
+    static std::unique_ptr<TcpListener> OpenLoopback(uint16_t port = 0, int backlog = 64);
 
     ~TcpListener();
     TcpListener(const TcpListener&) = delete;

@@ -168,13 +168,13 @@ void TcpConnection::Abort()
     m_handle = -1;
 }
 
-std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port)
+std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port, int backlog)
 {
     const int fd = NewStreamSocket();
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address = LoopbackOrAddress(INADDR_LOOPBACK, port);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 64) != 0) {
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0) {
         const int error = errno;
         close(fd);
         FailWith(error);

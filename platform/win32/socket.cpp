@@ -188,12 +188,12 @@ void TcpConnection::Abort()
     m_handle = static_cast<intptr_t>(INVALID_SOCKET);
 }
 
-std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port)
+std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port, int backlog)
 {
     const SOCKET socket = NewStreamSocket();
     sockaddr_in address = AddressOf(INADDR_LOOPBACK, port);
     if (bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR
-        || listen(socket, 64) == SOCKET_ERROR) {
+        || listen(socket, backlog) == SOCKET_ERROR) {
         const int error = WSAGetLastError();
         closesocket(socket);
         FailWith(error);

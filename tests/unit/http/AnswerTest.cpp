@@ -2,9 +2,9 @@
 // random fragments, beside the text, failure and answer values they must give.
 #include <gtest/gtest.h>
 
-#include "ExchangeSupport.h"
 #include "common/http/HttpClient.h"
 #include "common/http/HttpErrors.h"
+#include "tests/support/HttpTestSupport.h"
 #include "tests/support/ScriptedServer.h"
 
 namespace zsr::test {

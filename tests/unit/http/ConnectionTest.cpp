@@ -3,8 +3,8 @@
 // after a server's close, and for another host, port or proxy.
 #include <gtest/gtest.h>
 
-#include "ExchangeSupport.h"
 #include "common/http/HttpClient.h"
+#include "tests/support/HttpTestSupport.h"
 #include "tests/support/ScriptedServer.h"
 
 namespace zsr::test {

@@ -1,9 +1,9 @@
 // Failures before and around the connection, with the answer values they leave.
 #include <gtest/gtest.h>
 
-#include "ExchangeSupport.h"
 #include "common/http/HttpClient.h"
 #include "common/http/HttpErrors.h"
+#include "tests/support/HttpTestSupport.h"
 #include "tests/support/ScriptedServer.h"
 
 namespace zsr::test {

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ExchangeSupport.h"
 #include "common/http/HttpClient.h"
+#include "tests/support/HttpTestSupport.h"
 #include "tests/support/ScriptedServer.h"
 
 namespace zsr::test {

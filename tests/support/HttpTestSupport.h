@@ -1,4 +1,4 @@
-// Helpers for the exchange tests: an in-memory form and stream, a way to
+// Helpers for HTTP client tests: an in-memory form and stream, a way to
 // catch a failure's message, and the placeholder for the server's port in
 // expected request bytes.
 #pragma once

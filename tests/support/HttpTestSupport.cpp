@@ -1,5 +1,5 @@
-// Shared by the exchange tests.
-#include "ExchangeSupport.h"
+// Shared by the HTTP client tests.
+#include "tests/support/HttpTestSupport.h"
 
 #include <algorithm>
 #include <exception>
