@@ -189,6 +189,7 @@ TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
     ASSERT_TRUE(finished) << "upload folder:" << list(FileNames(run.folders.upload.Folder()))
                           << "\noutbox:" << list(FileNames(run.server.DataFolder() + "outbox"))
                           << "\ndelivered:" << list(FileNames(run.server.DataFolder() + "delivered"))
+                          << "\ndownload folder:" << list(FileNames(run.folders.download.Folder()))
                           << "\n" << run.folders.service.ErrorOutput();
 
     run.CheckUploadsKept();

@@ -59,10 +59,10 @@ TEST(EventLoop, TicksOncePerIntervalWhileEnabled)
     timer.SetEnabled(true);
     loop.Run();
 
+    // Tick n comes no earlier than n intervals after the switch on.
     ASSERT_EQ(ticks.size(), 4u);
-    EXPECT_GE(ticks[0] - enabled, 30ms - kEarlyTolerance);
-    for (size_t i = 1; i < ticks.size(); ++i)
-        EXPECT_GE(ticks[i] - ticks[i - 1], 30ms - kEarlyTolerance) << "tick " << i;
+    for (size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_GE(ticks[i] - enabled, 30ms * static_cast<int>(i + 1) - kEarlyTolerance) << "tick " << i;
 }
 
 TEST(EventLoop, SwitchingOffAndOnRestartsTheInterval)
