@@ -116,6 +116,34 @@ TEST(LogFileWindows, ReadFailsWhileAnotherProgramWritesTheFile)
     EXPECT_TRUE(log.Entries().empty());
 }
 
+uint64_t FileIndexOf(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION info {};
+    GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    return (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+TEST(LogFileWindows, EntriesAreAppendedToAnUntouchedLog)
+{
+    // A whole rewrite moves a new file over the log; an append keeps it.
+    TempDir dir;
+    const std::string path = dir.File("Upload.log");
+    WriteFileBytes(path, "[1/2/2024]a>b\r\n");
+    ManualClock clock;
+    LogFile log(clock);
+    log.SetFileName(path);
+    log.SetAutoSave(true);
+    const uint64_t first = FileIndexOf(path);
+    for (int i = 0; i < 3; ++i) {
+        log.AddEntry("Succes", "f" + std::to_string(i));
+        EXPECT_EQ(FileIndexOf(path), first);
+    }
+    EXPECT_EQ(ReadFileBytes(path), RecordsText(log.Entries()));
+}
+
 TEST(LogFileWindows, MissingFolderMessage)
 {
     TempDir dir;

@@ -115,6 +115,27 @@ TEST(LogFilePosix, UnreadableFileCannotOpen)
     EXPECT_EQ(log.Entries()[0].Title, "kept");
 }
 
+TEST(LogFilePosix, EntriesAreAppendedToAnUntouchedLog)
+{
+    // A whole rewrite renames a new file over the log; an append keeps it.
+    TempDir dir;
+    const std::string path = dir.File("Upload.log");
+    WriteFileBytes(path, "[1/2/2024]a>b\r\n");
+    ManualClock clock;
+    LogFile log(clock);
+    log.SetFileName(path);
+    log.SetAutoSave(true);
+    struct stat first {};
+    ASSERT_EQ(::stat(path.c_str(), &first), 0);
+    for (int i = 0; i < 3; ++i) {
+        log.AddEntry("Succes", "f" + std::to_string(i));
+        struct stat now {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, first.st_ino);
+    }
+    EXPECT_EQ(ReadFileBytes(path), RecordsText(log.Entries()));
+}
+
 // A file size limit makes the disk take fewer bytes than given.
 class FileSizeLimit {
 public:
