@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/http/HttpClient.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "service/download/FetchToFile.h"
-#include "service/download/ListText.h"
 #include "service/download/PlainFileName.h"
 #include "service/host/ZSRService.h"
 
@@ -43,8 +43,9 @@ void TZSRService::TimerDownloadTimer()
         // A snapshot: entries removed below stay readable through it.
         const std::vector<FileEntry> entries = XMLDom.FileEntries();
         for (const FileEntry& entry : entries) {
-            const std::string name = ListTextToSystem(FileListDocument::EntryName(entry));
-            const std::string size = ListTextToSystem(FileListDocument::EntrySize(entry));
+            // The list is Unicode; names and sizes are used as 8-bit text.
+            const std::string name = platform::Utf8ToSystemCodePage(FileListDocument::EntryName(entry));
+            const std::string size = platform::Utf8ToSystemCodePage(FileListDocument::EntrySize(entry));
             // A name that is not plain could leave the download folder; one that
             // looks like our own unfinished fetch is never taken for a listed file.
             if (!IsPlainFileName(name) || IsFetchTemporaryName(name))
