@@ -2,6 +2,8 @@
 // the order in which the window writes them.
 #include "common/settings/Settings.h"
 
+#include <optional>
+
 #include "common/error/Error.h"
 #include "common/settings/IniDocument.h"
 #include "common/settings/ProfileNumber.h"
@@ -15,13 +17,18 @@ constexpr std::string_view kZsr = "ZSR";
 constexpr std::string_view kUpload = "Upload";
 constexpr std::string_view kDownload = "Download";
 
-IniDocument LoadDocument(const std::string& path, bool& readable)
+// The file as it stands (empty when missing); nothing when it exists but
+// cannot be read.
+std::optional<IniDocument> LoadDocument(const std::string& path)
 {
     std::string bytes;
     // As the profile functions do: no program is kept from the file while we read it.
     const platform::FileResult result = platform::ReadWholeFile(path, bytes, platform::ReadSharing::AllowAll);
-    readable = result.status == platform::FileStatus::Ok || result.status == platform::FileStatus::Missing;
-    return IniDocument(result.status == platform::FileStatus::Ok ? bytes : std::string());
+    if (result.status == platform::FileStatus::Ok)
+        return IniDocument(bytes);
+    if (result.status == platform::FileStatus::Missing)
+        return IniDocument();
+    return std::nullopt;
 }
 
 std::string Text(const IniDocument& file, std::string_view section, std::string_view key, std::string_view defaultValue)
@@ -89,8 +96,7 @@ private:
 
 Settings ReadSettings(const std::string& path)
 {
-    bool readable = true;
-    const IniDocument file = LoadDocument(path, readable);
+    const IniDocument file = LoadDocument(path).value_or(IniDocument());
     Settings settings;
     settings.Page = ProfileInteger(file.Value(kZsr, "Page"), 0);
     ReadDirection(file, kUpload, settings.Upload);
@@ -104,11 +110,10 @@ void WriteSettings(const std::string& path, const Settings& settings, bool write
 {
     // A file that exists but cannot be read cannot keep its other lines:
     // the first key already fails.
-    bool readable = true;
-    IniDocument file = LoadDocument(path, readable);
-    SettingsWriter writer(path, std::move(file));
-    if (!readable)
-        throw writer.Failure();
+    std::optional<IniDocument> file = LoadDocument(path);
+    if (!file)
+        throw Error("Unable to write to " + path);
+    SettingsWriter writer(path, std::move(*file));
     platform::RemoveLeftoverTemporaries(path);
 
     writer.Write(kZsr, "Page", ProfileIntegerText(settings.Page));
