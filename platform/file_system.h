@@ -16,7 +16,8 @@ bool EntryExists(const std::string& path);
 // Creates the folder and any missing folders above it; true when it exists afterwards.
 bool CreateFolderWithParents(const std::string& path);
 
-// Moves (renames) a file; fails rather than replace an existing `to`.
+// Moves (renames) a file; fails rather than replace an existing `to`. Across
+// volumes the file is copied, then the original removed.
 // Windows: MoveFileA. POSIX: renameat2 with RENAME_NOREPLACE where the file
 // system supports it, else rename.
 bool MoveFileTo(const std::string& from, const std::string& to);
