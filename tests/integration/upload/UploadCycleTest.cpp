@@ -106,6 +106,14 @@ TEST_F(UploadCycle, PostsTheFileArchivesItUnderADatedUniqueNameAndLogsEachStep)
     }
 
     EXPECT_EQ(LogEntries(), expected);
+    // Upload.log: "[" time "]" title ">" description CR LF per entry.
+    std::string logLines;
+    for (const auto& [title, description] : expected)
+        logLines += "]" + title + ">" + description + "\r\n";
+    std::string logFile = ReadFileBytes(program.File("Upload.log"));
+    for (size_t open = logFile.find('['); open != std::string::npos; open = logFile.find('[', open))
+        logFile.erase(open, logFile.find(']', open) - open);  // drop the time texts
+    EXPECT_EQ(logFile, logLines);
     EXPECT_FALSE(fs::exists(uploadFolder + "report.txt"));
     for (const char* name : {"20240131report.txt", "20240131report(2).txt", "20240131report(3).txt"}) {
         SCOPED_TRACE(name);
