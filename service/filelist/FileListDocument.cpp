@@ -44,6 +44,10 @@ std::vector<FileEntry> FileListDocument::FileEntries() const
     if (!m_document)
         return entries;
     const xml::Element* root = m_document->tree->Root();
+    size_t count = 0;
+    for (const xml::Element* child = root->FirstChild(); child; child = child->NextSibling())
+        count += child->Name() == "file" ? 1 : 0;
+    entries.reserve(count);
     for (const xml::Element* child = root->FirstChild(); child; child = child->NextSibling()) {
         if (child->Name() == "file")
             // Shares ownership of the whole tree, so the entry outlives a reload.

@@ -118,7 +118,10 @@ void ContentReader::ParseStartTag()
     element.m_name = name;
     element.m_textBegin = element.m_textEnd = static_cast<uint32_t>(m_text.size());
     element.m_firstAttribute = firstAttribute;
-    element.m_attributeCount = static_cast<uint32_t>(m_document.m_attributes.Size()) - firstAttribute;
+    const size_t attributeCount = m_document.m_attributes.Size() - firstAttribute;
+    if (attributeCount > 0xFFFF)
+        m_s.Fail("Too many attributes in one element (more than 65535)");
+    element.m_attributeCount = static_cast<uint16_t>(attributeCount);
     element.m_parent = m_open.empty() ? kNoIndex : m_open.back().index;
     element.m_firstChild = kNoIndex;
     element.m_nextSibling = kNoIndex;

@@ -45,10 +45,10 @@ private:
     uint32_t m_textBegin;
     uint32_t m_textEnd;
     uint32_t m_firstAttribute;
-    uint32_t m_attributeCount;
     uint32_t m_parent;
     uint32_t m_firstChild;
     uint32_t m_nextSibling;
+    uint16_t m_attributeCount;  // 40 bytes an element: a million-entry list stays small
     bool m_detached;
 };
 
@@ -65,7 +65,12 @@ public:
     bool DetachFromRoot(const Element& element);
 
     size_t ElementCount() const { return m_elements.Size(); }
-    void ReserveText(size_t size) { m_text.reserve(size); }
+    // Reserved address space that stays unused costs no memory.
+    void ReserveText(size_t size)
+    {
+        m_text.reserve(size);
+        m_values.reserve(size);
+    }
 
 private:
     friend class Element;
