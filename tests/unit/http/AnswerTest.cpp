@@ -106,8 +106,6 @@ std::vector<AnswerCase> Cases()
             "Invalid chunk size \"FFFFFFFFFFFFFFFFFFFF\"", 200, k200},
         {"chunk longer than its size", {{k200 + "\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n"}}, {},
             "Invalid chunked body: a chunk is longer than its size", 200, k200},
-        {"reset while the body arrives", {{k200 + "\r\nContent-Length: 100\r\n\r\nabc", {}, false, true}}, {},
-            "Socket Error # 10054\r\nConnection reset by peer.", 200, k200},
         {"silence after the status line", {{k200 + "\r\n", {}, false, false, true}}, {}, "Read Timeout", 200, k200,
             ShortReadTimeout()},
         {"silence before anything", {{"", {}, false, false, true}}, {}, "Read Timeout", -1, "", ShortReadTimeout()},
