@@ -35,10 +35,10 @@ class ServiceManager {
 public:
     virtual ~ServiceManager() = default;
     // Enters the service; throws ServiceManagerError (1073 when it exists).
-    virtual void CreateService(const ServiceRegistration& registration) = 0;
+    virtual void InstallService(const ServiceRegistration& registration) = 0;
     // Removes the service; a running one keeps running until it stops.
     // Throws ServiceManagerError (1060 when there is no such service).
-    virtual void DeleteService(const std::string& name) = 0;
+    virtual void RemoveService(const std::string& name) = 0;
 };
 
 // Opens the local machine's service manager with all access rights. Throws

@@ -57,7 +57,7 @@ class SystemdServiceManager final : public ServiceManager {
 public:
     explicit SystemdServiceManager(SystemdLayout layout) : m_layout(std::move(layout)) {}
 
-    void CreateService(const ServiceRegistration& registration) override
+    void InstallService(const ServiceRegistration& registration) override
     {
         CheckName(registration.Name);
         // A line break in the path would end the ExecStart line and let the
@@ -90,7 +90,7 @@ public:
         }
     }
 
-    void DeleteService(const std::string& name) override
+    void RemoveService(const std::string& name) override
     {
         CheckName(name);
         const std::string path = UnitPath(name);

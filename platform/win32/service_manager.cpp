@@ -37,7 +37,7 @@ class ServiceControlManager final : public ServiceManager {
 public:
     explicit ServiceControlManager(SC_HANDLE manager) : m_manager(manager) {}
 
-    void CreateService(const ServiceRegistration& registration) override
+    void InstallService(const ServiceRegistration& registration) override
     {
         const std::string command = "\"" + registration.ProgramPath + "\"";
         ServiceHandle service(CreateServiceA(m_manager.Get(), registration.Name.c_str(),
@@ -47,7 +47,7 @@ public:
             throw LastError();
     }
 
-    void DeleteService(const std::string& name) override
+    void RemoveService(const std::string& name) override
     {
         ServiceHandle service(OpenServiceA(m_manager.Get(), name.c_str(), SERVICE_ALL_ACCESS));
         if (!service.Get())

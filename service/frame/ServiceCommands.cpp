@@ -51,9 +51,9 @@ int RunServiceCommand(const CommandLine& commandLine, const ServiceManagerOpener
     const bool install = commandLine.Install;
     try {
         if (install)
-            manager->CreateService(ServiceRegistrationFor(programPath));
+            manager->InstallService(ServiceRegistrationFor(programPath));
         else
-            manager->DeleteService(kServiceName);
+            manager->RemoveService(kServiceName);
     } catch (const std::exception& failure) {
         messages.ShowError("Error", std::string("Service \"") + kServiceName + "\" failed to "
             + (install ? "install" : "uninstall") + " with error: \"" + FailureText(failure) + "\"");

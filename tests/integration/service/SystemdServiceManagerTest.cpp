@@ -52,7 +52,7 @@ protected:
 
 TEST_F(SystemdServiceManagerTest, InstallWritesAndEnablesANotifyUnitOfRootWithoutStartingIt)
 {
-    OpenSystemdServiceManager(m_layout)->CreateService(Registration("/opt/zsr/ZOFASentrelService"));
+    OpenSystemdServiceManager(m_layout)->InstallService(Registration("/opt/zsr/ZOFASentrelService"));
 
     const std::string unit = ReadFileBytes(UnitPath());
     for (const char* line : {"[Service]\n", "\nType=notify\n", "\nExecStart=\"/opt/zsr/ZOFASentrelService\"\n",
@@ -66,7 +66,7 @@ TEST_F(SystemdServiceManagerTest, InstallWritesAndEnablesANotifyUnitOfRootWithou
 // as escapes inside a quoted word; the program path must come through as it is.
 TEST_F(SystemdServiceManagerTest, TheProgramPathIsQuotedSoSystemdTakesItLiterally)
 {
-    OpenSystemdServiceManager(m_layout)->CreateService(Registration("/opt/a b/100%/$HOME/q\"\\/ZOFASentrelService"));
+    OpenSystemdServiceManager(m_layout)->InstallService(Registration("/opt/a b/100%/$HOME/q\"\\/ZOFASentrelService"));
 
     EXPECT_NE(ReadFileBytes(UnitPath()).find("\nExecStart=\"/opt/a b/100%%/$$HOME/q\\\"\\\\/ZOFASentrelService\"\n"),
         std::string::npos)
@@ -76,7 +76,7 @@ TEST_F(SystemdServiceManagerTest, TheProgramPathIsQuotedSoSystemdTakesItLiterall
 TEST_F(SystemdServiceManagerTest, APathWithALineBreakIsRefusedAndNothingIsWritten)
 {
     try {
-        OpenSystemdServiceManager(m_layout)->CreateService(Registration("/opt/zsr\nExecStartPre=/bin/evil"));
+        OpenSystemdServiceManager(m_layout)->InstallService(Registration("/opt/zsr\nExecStartPre=/bin/evil"));
         FAIL() << "no error";
     } catch (const ServiceManagerError& error) {
         EXPECT_EQ(error.Code(), 123u);
@@ -89,7 +89,7 @@ TEST_F(SystemdServiceManagerTest, InstallingAnExistingServiceFailsWith1073AndLea
 {
     WriteFileBytes(UnitPath(), "the existing unit");
     try {
-        OpenSystemdServiceManager(m_layout)->CreateService(Registration("/opt/zsr/ZOFASentrelService"));
+        OpenSystemdServiceManager(m_layout)->InstallService(Registration("/opt/zsr/ZOFASentrelService"));
         FAIL() << "no error";
     } catch (const ServiceManagerError& error) {
         EXPECT_EQ(error.Code(), 1073u);
@@ -102,7 +102,7 @@ TEST_F(SystemdServiceManagerTest, InstallingAnExistingServiceFailsWith1073AndLea
 TEST_F(SystemdServiceManagerTest, AFailedEnableLeavesNoUnitBehind)
 {
     SetSystemctlFailingOn("enable");
-    EXPECT_THROW(OpenSystemdServiceManager(m_layout)->CreateService(Registration("/opt/zsr/ZOFASentrelService")),
+    EXPECT_THROW(OpenSystemdServiceManager(m_layout)->InstallService(Registration("/opt/zsr/ZOFASentrelService")),
         ServiceManagerError);
     EXPECT_FALSE(std::filesystem::exists(UnitPath()));
     EXPECT_EQ(Calls(), "daemon-reload\nenable ZSRService.service\ndaemon-reload\n");
@@ -111,7 +111,7 @@ TEST_F(SystemdServiceManagerTest, AFailedEnableLeavesNoUnitBehind)
 TEST_F(SystemdServiceManagerTest, UninstallDisablesAndRemovesTheUnit)
 {
     WriteFileBytes(UnitPath(), "[Service]\n");
-    OpenSystemdServiceManager(m_layout)->DeleteService("ZSRService");
+    OpenSystemdServiceManager(m_layout)->RemoveService("ZSRService");
 
     EXPECT_FALSE(std::filesystem::exists(UnitPath()));
     // No "stop": a running service keeps running until it stops.
@@ -121,7 +121,7 @@ TEST_F(SystemdServiceManagerTest, UninstallDisablesAndRemovesTheUnit)
 TEST_F(SystemdServiceManagerTest, UninstallingAMissingServiceFailsWith1060)
 {
     try {
-        OpenSystemdServiceManager(m_layout)->DeleteService("ZSRService");
+        OpenSystemdServiceManager(m_layout)->RemoveService("ZSRService");
         FAIL() << "no error";
     } catch (const ServiceManagerError& error) {
         EXPECT_EQ(error.Code(), 1060u);

@@ -50,14 +50,14 @@ struct ManagerRecord {
 class RecordingManager final : public platform::ServiceManager {
 public:
     RecordingManager(const ManagerScript& script, ManagerRecord& record) : m_script(script), m_record(record) {}
-    void CreateService(const platform::ServiceRegistration& registration) override
+    void InstallService(const platform::ServiceRegistration& registration) override
     {
         m_record.calls.push_back("create " + registration.Name);
         m_record.created.push_back(registration);
         if (m_script.createFails)
             throw *m_script.createFails;
     }
-    void DeleteService(const std::string& name) override
+    void RemoveService(const std::string& name) override
     {
         m_record.calls.push_back("delete " + name);
         if (m_script.deleteFails)

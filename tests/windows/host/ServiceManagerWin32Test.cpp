@@ -3,6 +3,8 @@
 // error control, the quoted program path, local system), and the system's
 // numbers and texts for a service that exists already or does not exist.
 // A name of its own, so the real "ZSRService" of other tests is not touched.
+// Wine's message table words the texts differently from Windows ("Service
+// exists." for 1073), so the texts are compared with the system's own.
 #include "platform/service_manager.h"
 
 #include <windows.h>
@@ -44,6 +46,17 @@ EnteredConfig ReadConfig(const char* name)
     return entered;
 }
 
+// The system's message for an error number, without its line end.
+std::string SystemMessage(DWORD code)
+{
+    char text[512] {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+        sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
+        --length;
+    return std::string(text, length);
+}
+
 uint32_t ErrorCodeOf(const std::function<void()>& action, std::string& text)
 {
     try {
@@ -59,7 +72,7 @@ TEST(ServiceManagerWin32, CreateEntersAnInteractiveAutoStartServiceAndDeleteRemo
 {
     auto manager = OpenServiceManager();
     const std::string program = "C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelService.exe";
-    manager->CreateService({kName, kName, program});
+    manager->InstallService({kName, kName, program});
 
     const EnteredConfig entered = ReadConfig(kName);
     EXPECT_EQ(entered.serviceType, 0x110u);
@@ -69,12 +82,14 @@ TEST(ServiceManagerWin32, CreateEntersAnInteractiveAutoStartServiceAndDeleteRemo
     EXPECT_EQ(entered.account, "LocalSystem");
 
     std::string text;
-    EXPECT_EQ(ErrorCodeOf([&] { manager->CreateService({kName, kName, program}); }, text), 1073u);
-    EXPECT_EQ(text, "The specified service already exists.");
+    EXPECT_EQ(ErrorCodeOf([&] { manager->InstallService({kName, kName, program}); }, text), 1073u);
+    EXPECT_EQ(text, SystemMessage(1073));
+    EXPECT_FALSE(text.empty());
 
-    manager->DeleteService(kName);
-    EXPECT_EQ(ErrorCodeOf([&] { manager->DeleteService(kName); }, text), 1060u);
-    EXPECT_EQ(text, "The specified service does not exist as an installed service.");
+    manager->RemoveService(kName);
+    EXPECT_EQ(ErrorCodeOf([&] { manager->RemoveService(kName); }, text), 1060u);
+    EXPECT_EQ(text, SystemMessage(1060));
+    EXPECT_FALSE(text.empty());
 }
 
 }  // namespace
