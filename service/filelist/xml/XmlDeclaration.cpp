@@ -85,10 +85,8 @@ XmlDeclaration ParseXmlDeclaration(Scanner& s, DeclarationKind kind)
     declaration.present = true;
     s.m_p += 5;
     bool spaced = s.SkipSpace();
-    bool hasVersion = false;
     if (s.Skip("version")) {
         ParseVersionInfo(s);
-        hasVersion = true;
         spaced = s.SkipSpace();
     } else if (kind == DeclarationKind::Document) {
         s.Fail("Version expected in the XML declaration");
@@ -109,7 +107,6 @@ XmlDeclaration ParseXmlDeclaration(Scanner& s, DeclarationKind kind)
         declaration.standalone = ParseSDDecl(s);
         s.SkipSpace();
     }
-    (void)hasVersion;
     if (!s.Skip("?>"))
         s.Fail(AtSpace(s) || s.AtEnd() ? "XML declaration not closed by '?>'" : "Unexpected text in the XML declaration");
     return declaration;
