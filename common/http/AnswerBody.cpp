@@ -5,6 +5,7 @@
 #include "common/http/AnswerBody.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "common/error/Error.h"
 #include "common/http/HttpErrors.h"
@@ -100,9 +101,22 @@ void ReadUntilClose(InputBuffer& input, BodySink& sink, const BodyReading& readi
     }
 }
 
-class NullSink final : public BodySink {
+// Drops what it gets, but only so much: the body of a failing or redirect
+// answer is a short page, and a server that keeps one flowing must not hold
+// the client for ever.
+class DroppingSink final : public BodySink {
 public:
-    void Write(const char*, size_t) override {}
+    void Write(const char*, size_t size) override
+    {
+        m_dropped += size;
+        if (m_dropped > kMaxDiscardedBytes || std::chrono::steady_clock::now() > m_deadline)
+            throw Error("Discarded body too long");
+    }
+
+private:
+    static constexpr uint64_t kMaxDiscardedBytes = 16 * 1024 * 1024;
+    uint64_t m_dropped = 0;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
 };
 
 }  // namespace
@@ -133,7 +147,7 @@ void ReadBody(InputBuffer& input, const Framing& framing, BodySink& sink, const 
 
 bool DiscardBody(InputBuffer& input, const Framing& framing, const BodyReading& reading)
 {
-    NullSink sink;
+    DroppingSink sink;
     try {
         ReadBody(input, framing, sink, reading);
         return framing.kind != Framing::Kind::UntilClose;

@@ -36,7 +36,7 @@ struct BodyReading {
 void ReadBody(InputBuffer& input, const Framing& framing, BodySink& sink, const BodyReading& reading);
 
 // Reads and drops a body; true when it was read to its end, false when a
-// wait ran out or the reading failed otherwise.
+// wait ran out, the reading failed, or the body went on past 16 MiB or 30 s.
 bool DiscardBody(InputBuffer& input, const Framing& framing, const BodyReading& reading);
 
 }  // namespace zsr::http

@@ -113,6 +113,8 @@ std::vector<AnswerCase> Cases()
             k200, ShortReadTimeout()},
         {"endless header block", {{k200 + "\r\n" + ManyHeaderLines(1200), {}, false, false, true}}, {}, "Answer header too large.",
             200, k200},
+        {"endless line", {{std::string(8 << 20, 'x'), {}, false, false, true, false}}, {}, "Answer header too large.", -1,
+            std::string(1638400, 'x')},
         {"header line split at the limit", {{k200 + "\r\nX-Long: " + std::string(24, 'a') + "Content-Length: 5\r\n\r\nhello"}},
             "hello", {}, 200, k200, WithLineLimit(32, http::MaxLineAction::Split)},
         {"status line split at the limit", {Closing("HTTP/1.1 200 OK and a long reason\r\n\r\nbody")}, "body", {}, 200,
