@@ -9,6 +9,7 @@
 
 #include "common/error/Error.h"
 #include "common/http/HttpErrors.h"
+#include "common/text/Text.h"
 
 namespace zsr::http {
 namespace {
@@ -60,13 +61,7 @@ uint64_t ChunkSize(const std::string& line)
         throw Error("Invalid chunk size \"" + line.substr(0, 64) + "\"");
     uint64_t size = 0;
     for (const char c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             throw Error("Invalid chunk size \"" + line.substr(0, 64) + "\"");
         size = size * 16 + static_cast<uint64_t>(digit);

@@ -6,15 +6,6 @@
 
 namespace zsr::http {
 
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 void HeaderList::AddLine(std::string_view line)
 {
     if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {

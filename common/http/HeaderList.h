@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/Text.h"
+
 namespace zsr::http {
 
 class HeaderList {
@@ -24,8 +26,5 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> m_fields;
 };
-
-// Blanks and tabs removed from both ends.
-std::string_view TrimBlanks(std::string_view text);
 
 }  // namespace zsr::http

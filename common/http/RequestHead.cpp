@@ -3,7 +3,7 @@
 // Proxy-Connection on a GET.
 #include "common/http/RequestHead.h"
 
-#include "common/http/Base64.h"
+#include "common/text/Base64.h"
 #include "common/http/HeaderFolding.h"
 
 namespace zsr::http {
@@ -42,7 +42,7 @@ std::string WriteRequestHead(const RequestHeadFields& fields)
 
 std::string BasicCredentials(const std::string& userName, const std::string& password)
 {
-    return "Basic " + Base64Encode(userName + ":" + password);
+    return "Basic " + EncodeBase64(userName + ":" + password);
 }
 
 }  // namespace zsr::http

@@ -2,21 +2,6 @@
 #include "common/settings/IniLine.h"
 
 namespace zsr {
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::optional<std::string_view> SectionNameOf(std::string_view line)
 {
     line = TrimBlanks(line);

@@ -5,10 +5,9 @@
 #include <optional>
 #include <string_view>
 
-namespace zsr {
+#include "common/text/Text.h"
 
-// Spaces and tabs.
-std::string_view TrimBlanks(std::string_view text);
+namespace zsr {
 
 // The name between "[" and the last "]" of a header line, as written there.
 std::optional<std::string_view> SectionNameOf(std::string_view line);

@@ -3,18 +3,14 @@
 
 #include <limits>
 
+#include "common/text/Text.h"
+
 namespace zsr {
 namespace {
 
 int DigitValue(char c, int base)
 {
-    int digit = -1;
-    if (c >= '0' && c <= '9')
-        digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        digit = c - 'A' + 10;
+    const int digit = HexDigitValue(c);
     return digit < base ? digit : -1;
 }
 

@@ -1,7 +1,7 @@
 // Protected proxy passwords in Options.ini.
 #include "common/settings/ProtectedText.h"
 
-#include "common/settings/Base64.h"
+#include "common/text/Base64.h"
 #include "platform/data_protection.h"
 
 namespace zsr {

@@ -6,6 +6,9 @@
 
 namespace zsr {
 
+// Removes blanks and tabs from both ends.
+std::string_view TrimBlanks(std::string_view text);
+
 // Removes blanks and control characters (every byte up to and including 0x20)
 // from both ends, as the service does with the upload script address.
 std::string TrimBlanksAndControls(std::string_view text);
@@ -19,5 +22,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
 std::string ToUpperAscii(std::string_view text);
+
+// The value of a hexadecimal digit (either letter case), or -1.
+int HexDigitValue(char c);
 
 }  // namespace zsr

@@ -1,5 +1,5 @@
-// Base64 (RFC 4648, standard alphabet, with padding): the text form of a
-// protected password in Options.ini.
+// Base64 (RFC 4648, standard alphabet, with padding, no line breaks): the text
+// form of a protected password and of proxy credentials.
 #pragma once
 
 #include <optional>

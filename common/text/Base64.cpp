@@ -1,5 +1,5 @@
 // Base64 with the standard alphabet and padding.
-#include "common/settings/Base64.h"
+#include "common/text/Base64.h"
 
 #include <cstdint>
 
