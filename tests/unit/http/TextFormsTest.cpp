@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/http/AnswerHead.h"
-#include "common/http/Base64.h"
+#include "common/text/Base64.h"
 #include "common/http/CookieDate.h"
 #include "common/http/HostAddress.h"
 #include "common/http/HttpClient.h"
@@ -36,7 +36,7 @@ TEST(Base64Encode, MatchesTheRfcVectors)
         {"foobar", "Zm9vYmFy"}, {":", "Og=="},
     };
     for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(Base64Encode(bytes), text) << bytes;
+        EXPECT_EQ(EncodeBase64(bytes), text) << bytes;
 }
 
 TEST(SocketErrorMessage, IsTheNumberALineBreakAndTheText)

@@ -2,7 +2,7 @@
 // values taken as they stand, values that do not open here read as empty.
 #include <gtest/gtest.h>
 
-#include "common/settings/Base64.h"
+#include "common/text/Base64.h"
 #include "common/settings/ProtectedText.h"
 #include "common/settings/Settings.h"
 #include "tests/support/TempDir.h"

@@ -6,7 +6,7 @@
 
 #include <wincrypt.h>
 
-#include "common/settings/Base64.h"
+#include "common/text/Base64.h"
 #include "common/settings/Settings.h"
 #include "tests/support/TempDir.h"
 
