@@ -123,7 +123,7 @@ void DtdReader::ParseElementDecl()
     ExpectDeclSpace("after the element type name");
     if (!m_s.Skip("EMPTY") && !m_s.Skip("ANY")) {
         if (!m_s.Peek('('))
-            m_s.Fail("Content specification expected: EMPTY, ANY or '('");
+            m_s.Fail("Element content model expected: EMPTY, ANY or '('");
         ParseContentGroup();
     }
     SkipDeclSpace();
