@@ -3,6 +3,8 @@
 // loop through an eventfd.
 #include "platform/event_loop.h"
 
+#include "common/error/GuardedCall.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -60,36 +62,16 @@ struct EventLoop::Impl {
         }
     }
 
-    // Runs a tick or posted work; what escapes it goes to the error handler.
+    // Runs a tick or posted work; what escapes it goes to the error handler
+    // (nothing may escape into the loop itself).
     void RunGuarded(const std::function<void()>& work)
     {
-        std::string message;
-        try {
-            work();
-            return;
-        } catch (const std::exception& error) {
-            message = error.what();
-        } catch (...) {
-            message = "Unknown exception";
-        }
-        std::function<void(const std::string&)> handler;
+        ErrorHandler handler;
         {
             std::lock_guard lock(mutex);
             handler = errorHandler;
         }
-        if (handler)
-            RunHandler(handler, message);
-        else
-            std::fprintf(stderr, "%s\n", message.c_str());
-    }
-
-    static void RunHandler(const std::function<void(const std::string&)>& handler, const std::string& message)
-    {
-        try {
-            handler(message);
-        } catch (...) {
-            // The handler is the last resort; the loop must go on regardless.
-        }
+        zsr::RunGuarded(work, handler);
     }
 };
 

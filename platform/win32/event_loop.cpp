@@ -4,6 +4,8 @@
 // messages posted to the window.
 #include "platform/event_loop.h"
 
+#include "common/error/GuardedCall.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -104,31 +106,16 @@ struct EventLoop::Impl {
         RunGuarded(work);
     }
 
-    // Nothing may escape into the window procedure; what escapes goes to the error handler.
+    // Runs a tick or posted work; what escapes it goes to the error handler
+    // (nothing may escape into the loop itself).
     void RunGuarded(const std::function<void()>& work)
     {
-        std::string message;
-        try {
-            work();
-            return;
-        } catch (const std::exception& error) {
-            message = error.what();
-        } catch (...) {
-            message = "Unknown exception";
-        }
-        std::function<void(const std::string&)> handler;
+        ErrorHandler handler;
         {
             std::lock_guard lock(mutex);
             handler = errorHandler;
         }
-        try {
-            if (handler)
-                handler(message);
-            else
-                std::fprintf(stderr, "%s\n", message.c_str());
-        } catch (...) {
-            // The handler is the last resort; the loop must go on regardless.
-        }
+        zsr::RunGuarded(work, handler);
     }
 };
 
