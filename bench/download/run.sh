@@ -11,19 +11,9 @@ driver=$build/bench/download/bench_download_tick
 size_mib=${ZSR_BENCH_MIB:-1024}
 [ -x "$driver" ] || { echo "build $driver first (linux-release preset)" >&2; exit 2; }
 
-work=$(mktemp -d)
-server=
-cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+source "$repo/bench/demo-server.sh"
 mkdir -p "$work/data/outbox" "$work/program" "$work/down"
-ZSR_DEMO_DATA="$work/data/" php -S "127.0.0.1:$port" -t "$repo/demo" >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 100); do curl -s "http://127.0.0.1:$port/download.php?test=1" >/dev/null && break; sleep 0.1; done
+start_demo_server download.php
 
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/data/outbox/big.bin"
 url="http://127.0.0.1:$port/download.php"

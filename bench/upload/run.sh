@@ -11,20 +11,9 @@ driver=$build/bench/upload/bench_upload_tick
 size_mib=${ZSR_BENCH_MIB:-1024}
 [ -x "$driver" ] || { echo "build $driver first (linux-release preset)" >&2; exit 2; }
 
-work=$(mktemp -d)
-server=
-cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+source "$repo/bench/demo-server.sh"
 mkdir -p "$work/data" "$work/program" "$work/up"
-ZSR_DEMO_DATA="$work/data/" php -d upload_max_filesize=4G -d post_max_size=4G -d upload_tmp_dir="$work" \
-  -S "127.0.0.1:$port" -t "$repo/demo" >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 100); do curl -s "http://127.0.0.1:$port/upload.php?test=1" >/dev/null && break; sleep 0.1; done
+start_demo_server upload.php -d upload_max_filesize=4G -d post_max_size=4G -d upload_tmp_dir="$work"
 
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/up/big.txt"
 url="http://127.0.0.1:$port/upload.php"
