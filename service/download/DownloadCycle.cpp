@@ -3,7 +3,6 @@
 // and loads the list anew at the end of a tick that fetched nothing. Steps go
 // to LogDown, errors also to LogError; an error in a fetch or a list load
 // pauses the direction.
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,24 +15,15 @@
 
 namespace zsr {
 
-namespace {
-
-// Leftovers of fetches cut short by a crash are removed once per download
-// folder in the life of the process, at its first working tick.
-void CleanLeftoversOnce(const std::string& folder)
-{
-    static std::set<std::string> cleaned;
-    if (cleaned.insert(folder).second)
-        CleanFetchLeftovers(folder);
-}
-
-}  // namespace
-
 void TZSRService::TimerDownloadTimer()
 {
     if (!platform::FolderExists(DownloadRoot) || DownloadPhp.empty())
         return;
-    CleanLeftoversOnce(DownloadRoot);
+    // Leftovers of fetches cut short by a crash go at the first working tick.
+    if (m_downloadFolderCleaned != DownloadRoot) {
+        CleanFetchLeftovers(DownloadRoot);
+        m_downloadFolderCleaned = DownloadRoot;
+    }
     if (DownloadSuspended && WholeMinutesBetween(DownloadStamp, m_clock.Now()) > DownloadPauseMinutes)
         DownloadSuspended = false;
     if (DownloadSuspended)

@@ -65,6 +65,8 @@ private:
 
     std::string m_programFolder;
     const Clock& m_clock;
+    // The download folder whose leftovers of interrupted fetches were removed.
+    std::string m_downloadFolderCleaned;
 };
 
 }  // namespace zsr
