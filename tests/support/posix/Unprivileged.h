@@ -14,3 +14,13 @@ bool PermissionsApply();
 int RerunCurrentTestUnprivileged();
 
 }  // namespace zsr::test
+
+// Opens a permission test: as root, reruns it as "nobody" and takes that verdict.
+#define RUN_AS_ORDINARY_USER()                                              \
+    if (!::zsr::test::PermissionsApply()) {                                 \
+        const int status = ::zsr::test::RerunCurrentTestUnprivileged();     \
+        if (status < 0)                                                     \
+            GTEST_SKIP() << "running as root and setpriv is not available"; \
+        EXPECT_EQ(status, 0) << "the run as user nobody failed";           \
+        return;                                                             \
+    }

@@ -23,15 +23,6 @@ using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
 
-#define RUN_AS_ORDINARY_USER()                                              \
-    if (!test::PermissionsApply()) {                                        \
-        const int status = test::RerunCurrentTestUnprivileged();            \
-        if (status < 0)                                                     \
-            GTEST_SKIP() << "running as root and setpriv is not available"; \
-        EXPECT_EQ(status, 0) << "the run as user nobody failed";           \
-        return;                                                             \
-    }
-
 std::string MessageOf(const std::function<void()>& action)
 {
     try {
