@@ -12,6 +12,7 @@
 
 #include "platform/event_loop.h"
 #include "service/host/ZSRService.h"
+#include "service/logs/LogFileReader.h"
 #include "service/upload/ListUploadFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/DemoJournal.h"
@@ -58,7 +59,7 @@ protected:
     Entries LogEntries() const
     {
         Entries entries;
-        for (const LogEntry& entry : service->LogUpload.Entries())
+        for (const LogEntry& entry : ReadLogFile(service->LogUpload.FileName()))
             entries.emplace_back(entry.Title, entry.Description);
         return entries;
     }
