@@ -6,6 +6,8 @@
 # build/fuzz/campaign/. Prints executions, speed and findings per target; a
 # crash, leak or time-out leaves its input in build/fuzz/campaign/ to be
 # turned into a regression case (a file in the target's corpus folder).
+# ZSR_FUZZ_MAX_SECONDS, when set, also ends each target after that many
+# seconds (for a campaign that must fit a time budget).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -26,7 +28,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/corpus"
   log=$work/fuzz.log
   set +e
-  "build/fuzz/tests/fuzz/fuzz_$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "build/fuzz/tests/fuzz/fuzz_$target" -runs="$runs" -max_total_time="${ZSR_FUZZ_MAX_SECONDS:-0}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/" "$work/corpus" "tests/fuzz/$target/corpus" >"$log" 2>&1
   code=$?
   set -e
