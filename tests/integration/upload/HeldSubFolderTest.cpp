@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/held_sub_folder.h"
+#include "tests/support/HoldError.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/Unprivileged.h"
 
@@ -20,17 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFileBytes;
+using test::HoldError;
 using test::WriteFileBytes;
-
-std::string HoldError(const std::string& folder)
-{
-    try {
-        platform::HeldSubFolder held(folder, "UsedFiles");
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
-}
 
 TEST(HeldSubFolder, IsCreatedWhenMissingAndRefusedWhenNotARealFolder)
 {
