@@ -41,7 +41,9 @@ void TZSRService::TimerDownloadTimer()
             // looks like our own unfinished fetch is never taken for a listed file.
             if (!IsPlainFileName(name) || IsFetchTemporaryName(name))
                 continue;
-            if (!platform::FileExists(DownloadRoot + name)) {
+            // A link under the name counts as present: it is only confirmed,
+            // never fetched through.
+            if (!platform::FileExists(DownloadRoot + name) && !platform::LinkExists(DownloadRoot + name)) {
                 RunFetchStep(entry, name, size);
                 return;
             }
