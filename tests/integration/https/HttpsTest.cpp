@@ -10,6 +10,7 @@
 
 #include "common/http/HttpClient.h"
 #include "platform/tls.h"
+#include "service/filelist/FileListDocument.h"
 #include "tests/support/HttpTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TlsPeer.h"
@@ -23,31 +24,31 @@ namespace zsr::test {
 namespace {
 
 using http::ClientSettings;
+using zsr::FileEntry;
+using zsr::FileListDocument;
 using http::HttpClient;
 using platform::TlsFault;
 using platform::TlsFaultText;
 using testing::HasSubstr;
 
 // One peer for the whole program: making its certificates takes a while.
-class Https : public testing::Test {
-protected:
-    static void SetUpTestSuite() { s_peer = new TlsPeer(); }
-    static void TearDownTestSuite()
-    {
-        delete s_peer;
-        s_peer = nullptr;
-    }
-
-    const TlsPeer& Peer() const { return *s_peer; }
-
-    // The test authority is trusted through SSL_CERT_FILE only.
-    ScopedEnvironment m_trust {"SSL_CERT_FILE", s_peer->CaFile().c_str()};
-
-private:
-    static TlsPeer* s_peer;
+class PeerEnvironment : public testing::Environment {
+public:
+    void SetUp() override { s_peer = std::make_unique<TlsPeer>(); }
+    void TearDown() override { s_peer.reset(); }
+    static std::unique_ptr<TlsPeer> s_peer;
 };
 
-TlsPeer* Https::s_peer = nullptr;
+std::unique_ptr<TlsPeer> PeerEnvironment::s_peer;
+testing::Environment* const kPeerEnvironment = testing::AddGlobalTestEnvironment(new PeerEnvironment);
+
+class Https : public testing::Test {
+protected:
+    const TlsPeer& Peer() const { return *PeerEnvironment::s_peer; }
+
+    // The test authority is trusted through SSL_CERT_FILE only.
+    ScopedEnvironment m_trust {"SSL_CERT_FILE", PeerEnvironment::s_peer->CaFile().c_str()};
+};
 
 TEST_F(Https, ScriptRequestsSucceed)
 {
@@ -166,6 +167,61 @@ TEST_F(Https, RedirectFromHttpToHttpsIsFollowed)
     const std::string to = Peer().Url("good", "download.php?test=1");
     EXPECT_EQ(client.HttpGetText(redirector.Url("redirect.php?to=") + http::EncodeQueryValue(to)), "OK");
     EXPECT_EQ(client.AnswerLine(), "HTTP/1.1 200 OK");
+}
+
+// The list goes through the system's HTTP client, which on Linux uses the same TLS layer.
+class HttpsList : public Https {
+protected:
+    ScopedEnvironment m_noProxy {"https_proxy", nullptr};
+    ScopedEnvironment m_noProxyUpper {"HTTPS_PROXY", nullptr};
+
+    // The message of a failed load, or "loaded".
+    std::string LoadOutcome(const std::string& kind, const std::string& script)
+    {
+        FileListDocument document;
+        try {
+            document.LoadFileList(Peer().Url(kind, script));
+            return document.HasFileList() ? "loaded" : "empty";
+        } catch (const std::exception& error) {
+            EXPECT_FALSE(document.HasFileList());
+            return error.what();
+        }
+    }
+    std::string NotFound(const std::string& kind, const std::string& script, TlsFault fault)
+    {
+        return "File 'localhost:" + std::to_string(Peer().Port(kind)) + "/" + script + "' could not be found: "
+            + TlsFaultText(fault);
+    }
+};
+
+TEST_F(HttpsList, LoadsFromTheTrustedServerAndSaysWhyOthersFail)
+{
+    std::filesystem::create_directories(Peer().DataFolder() + "outbox");
+    WriteFileBytes(Peer().DataFolder() + "outbox/listed.txt", "l");
+    FileListDocument document;
+    document.LoadFileList(Peer().Url("good", "download.php?getFileList=1"));
+    bool listed = false;
+    for (const FileEntry& entry : document.FileEntries())
+        listed = listed || FileListDocument::EntryName(entry) == "listed.txt";
+    EXPECT_TRUE(listed);
+
+    const std::string list = "download.php?getFileList=1";
+    EXPECT_EQ(LoadOutcome("otherca", list), NotFound("otherca", list, TlsFault::UnknownAuthority));
+    EXPECT_EQ(LoadOutcome("expired", list), NotFound("expired", list, TlsFault::Expired));
+    EXPECT_EQ(LoadOutcome("wronghost", list), NotFound("wronghost", list, TlsFault::HostMismatch));
+    EXPECT_EQ(LoadOutcome("backend", list), NotFound("backend", list, TlsFault::HandshakeRefused));
+    EXPECT_EQ(LoadOutcome("cut", "cut?getFileList=1"), NotFound("cut", "cut?getFileList=1", TlsFault::CutOff));
+}
+
+TEST_F(HttpsList, GoesThroughTheProxysTunnel)
+{
+    Tinyproxy proxy;
+    const std::string proxyAddress = "http://127.0.0.1:" + std::to_string(proxy.Port()) + "/";
+    ScopedEnvironment viaProxy("https_proxy", proxyAddress.c_str());
+    ScopedEnvironment noBypass("no_proxy", nullptr);
+    ScopedEnvironment noBypassUpper("NO_PROXY", nullptr);
+    EXPECT_EQ(LoadOutcome("good", "download.php?getFileList=1"), "loaded");
+    EXPECT_THAT(proxy.Log(), HasSubstr("CONNECT localhost:" + std::to_string(Peer().Port("good")) + " HTTP/1.0"));
 }
 
 }  // namespace

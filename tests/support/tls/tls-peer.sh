@@ -13,11 +13,13 @@
 # wronghost (a certificate for another name), cut (the scripted server).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# Debian's python3 where it is: shims of other installations start slowly.
+python=$(command -v /usr/bin/python3 || command -v python3)
 command=$1
 dir=$2
 
 free_ports() {
-  python3 -c 'import socket
+  "$python" -c 'import socket
 socks = [socket.socket() for _ in range('"$1"')]
 for s in socks: s.bind(("127.0.0.1", 0))
 print(" ".join(str(s.getsockname()[1]) for s in socks))'
@@ -104,7 +106,7 @@ start() {
   if [ "$(id -u)" = 0 ]; then sed -i '1i user root;' "$dir/nginx.conf"; fi
   nginx -c "$dir/nginx.conf" -p "$dir" -e "$dir/nginx-error.log" </dev/null >/dev/null 2>&1 &
   echo $! >"$dir/nginx.launcher.pid"
-  python3 "$here/cut_server.py" "$dir/good.pem" "$dir/good.key" "$cut" </dev/null >"$dir/cut.log" 2>&1 &
+  "$python" "$here/cut_server.py" "$dir/good.pem" "$dir/good.key" "$cut" </dev/null >"$dir/cut.log" 2>&1 &
   echo $! >"$dir/cut.pid"
   for port in "$good" "$other" "$expired" "$wrong" "$cut"; do
     for _ in $(seq 200); do
