@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A scripted TLS server for the https tests: answers every request with a
-body that runs until the close. For a target that contains "clean" it ends
-with close_notify; otherwise it drops the TCP connection without one, as a
+body that runs until the close. A file list ("getFileList") names one file,
+cut.bin, and a confirmation ("confirmFile") says so; both end with
+close_notify, as does any target that contains "clean". Everything else
+(a fetch of cut.bin) drops the TCP connection without close_notify, as a
 cut-off transfer looks on the wire."""
 import socket
 import ssl
@@ -25,8 +27,14 @@ def serve(raw):
                 return
             head += piece
         target = head.split(b" ")[1]
-        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + BODY)
-        if b"clean" in target:
+        body = BODY
+        clean = b"clean" in target
+        if b"getFileList" in target:
+            body, clean = b'<list><file size="20007">cut.bin</file></list>', True
+        elif b"confirmFile" in target:
+            body, clean = b"Confirmed cut.bin", True
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body)
+        if clean:
             conn.unwrap()
             raw.close()
         else:

@@ -80,6 +80,8 @@ start() {
   make_ca otherca "ZSR Other Authority"
   make_cert good ca "DNS:localhost,IP:127.0.0.1"
   make_cert otherhost otherca "DNS:localhost,IP:127.0.0.1"
+  # This server sends its whole chain, root included, as private authorities' servers often do.
+  cat "$dir/otherca.pem" >>"$dir/otherhost.pem"
   make_cert wronghost ca "DNS:wrong.invalid"
   make_cert expired ca "DNS:localhost,IP:127.0.0.1" -startdate 20200101000000Z -enddate 20210101000000Z
   read -r good other expired wrong cut <<<"$(free_ports 5)"
