@@ -39,19 +39,15 @@ using Ipv4Address = uint32_t;
 // SocketFailure 11001 when the name cannot be resolved.
 Ipv4Address ResolveIPv4(const std::string& hostName);
 
-class TcpConnection {
+// A connected stream of bytes that the HTTP client reads and writes: plain
+// TCP, or TLS over it (platform/tls.h).
+class ByteStream {
 public:
-    // Connects, waiting at most `timeoutMs`: SocketFailure when refused or
-    // unreachable, ConnectTimedOut when no answer came in time.
-    static std::unique_ptr<TcpConnection> Connect(Ipv4Address address, uint16_t port, int timeoutMs);
-
-    ~TcpConnection();
-    TcpConnection(const TcpConnection&) = delete;
-    TcpConnection& operator=(const TcpConnection&) = delete;
+    virtual ~ByteStream() = default;
 
     // Sends every byte; waits at most `timeoutMs` at a time for the peer to
     // take data (SocketFailure 10060 after that).
-    void SendAll(const char* data, size_t size, int timeoutMs);
+    virtual void SendAll(const char* data, size_t size, int timeoutMs) = 0;
 
     enum class Outcome { Data, Closed, TimedOut };
     struct Received {
@@ -60,11 +56,31 @@ public:
     };
     // Receives what has arrived, up to `capacity` bytes, waiting at most
     // `timeoutMs` for the first byte. Closed means the peer ended its sending.
-    Received Receive(char* buffer, size_t capacity, int timeoutMs);
+    virtual Received Receive(char* buffer, size_t capacity, int timeoutMs) = 0;
 
-    // True when, within `waitMs`, the idle connection became readable: the peer
+    // True when, within `waitMs`, the idle stream brought news: the peer
     // closed or reset it, or sent bytes nobody asked for.
-    bool HasNews(int waitMs);
+    virtual bool HasNews(int waitMs) = 0;
+
+    // After Receive said Closed: whether the peer ended the stream in the
+    // proper way of its protocol. A TCP close always is.
+    virtual bool EndedCleanly() const { return true; }
+};
+
+class TcpConnection final : public ByteStream {
+public:
+    // Connects, waiting at most `timeoutMs`: SocketFailure when refused or
+    // unreachable, ConnectTimedOut when no answer came in time.
+    static std::unique_ptr<TcpConnection> Connect(Ipv4Address address, uint16_t port, int timeoutMs);
+
+    ~TcpConnection() override;
+    TcpConnection(const TcpConnection&) = delete;
+    TcpConnection& operator=(const TcpConnection&) = delete;
+
+    void SendAll(const char* data, size_t size, int timeoutMs) override;
+    Received Receive(char* buffer, size_t capacity, int timeoutMs) override;
+    // Readable within `waitMs`: closed, reset, or unasked bytes.
+    bool HasNews(int waitMs) override;
 
     // Ends the connection with a reset instead of an orderly close.
     void Abort();

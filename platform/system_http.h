@@ -1,6 +1,7 @@
 // The operating system's HTTP client as the file list document uses it: one
 // GET of the list's address, the whole body returned (WinINet on Windows; a
-// small HTTP/1.0 client of our own over a TCP socket on Linux).
+// small HTTP/1.0 client of our own over a TCP socket, with the TLS layer for
+// https, on Linux).
 #pragma once
 
 #include <cstdint>
@@ -17,20 +18,42 @@ struct ListFetchLimits {
     int lowSpeedTimeMs = 300'000;
 };
 
-// Fetches an "http://" address and returns the whole body. The server is named
-// by everything between "http://" and the first '/', with a port after ':'
-// when one is written (80 otherwise); the resource is the rest, at most 2048
-// characters. Throws zsr::Error:
+// Fetches an "http://" or "https://" address and returns the whole body. The
+// server is named by everything between "://" and the first '/', with a port
+// after ':' when one is written (80, or 443 for https, otherwise); the
+// resource is the rest, at most 2048 characters. https verifies the server's
+// certificate as the TLS layer does (platform/tls.h). Throws zsr::Error:
 // "Http data not available" when the first block of the body contains
-// "404 Not Found"; ListNotFoundMessage(address without "http://") when the
+// "404 Not Found"; ListNotFoundMessage(address without its scheme) when the
 // client cannot be used, the host not connected, the request not sent, or the
-// body is empty; ListTooLargeMessage when the answer outgrows the limit.
+// body is empty, with the TLS failure's text appended when TLS failed;
+// ListTooLargeMessage when the answer outgrows the limit.
 std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits = {});
 
 // "The file list is larger than <n> bytes"
 inline std::string ListTooLargeMessage(uint64_t maxBytes)
 {
     return "The file list is larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+// The length of the scheme and "://" of an "http://" or "https://" address
+// (letter case free); 0 for any other address.
+inline size_t ListSchemeLength(const std::string& address)
+{
+    auto startsWith = [&address](const char* prefix) {
+        size_t i = 0;
+        for (; prefix[i]; ++i) {
+            if (i >= address.size())
+                return false;
+            char c = address[i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != prefix[i])
+                return false;
+        }
+        return true;
+    };
+    return startsWith("http://") ? 7 : startsWith("https://") ? 8 : 0;
 }
 
 // "File '<shown>' could not be found", a single quote in <shown> doubled.
@@ -43,6 +66,13 @@ inline std::string ListNotFoundMessage(const std::string& shown)
             quoted += '\'';
     }
     return "File " + quoted + "' could not be found";
+}
+
+// The same, followed by why, so that a refused certificate is not taken for
+// a missing script: "File '<shown>' could not be found: <reason>".
+inline std::string ListNotFoundMessage(const std::string& shown, const std::string& reason)
+{
+    return ListNotFoundMessage(shown) + ": " + reason;
 }
 
 }  // namespace zsr::platform

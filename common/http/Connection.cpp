@@ -1,5 +1,6 @@
 // Time-outs read "Connect timed out." and "Read Timeout"; everything else the
-// socket layer reports becomes "Socket Error # n" with its Windows Sockets text.
+// socket layer reports becomes "Socket Error # n" with its Windows Sockets
+// text, and TLS failures keep the message of the TLS layer's table.
 #include "common/http/Connection.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "common/http/HttpErrors.h"
 #include "common/http/SocketErrorText.h"
 #include "common/text/Text.h"
+#include "platform/tls.h"
 
 namespace zsr::http {
 namespace {
@@ -24,7 +26,7 @@ Connection::Connection(const std::string& host, uint16_t port, int connectTimeou
 {
     const platform::Ipv4Address address = AddressOfHost(host);
     try {
-        m_socket = platform::TcpConnection::Connect(address, port, connectTimeoutMs);
+        m_stream = platform::TcpConnection::Connect(address, port, connectTimeoutMs);
     } catch (const platform::SocketFailure& failure) {
         Rethrow(failure);
     } catch (const platform::ConnectTimedOut&) {
@@ -32,9 +34,24 @@ Connection::Connection(const std::string& host, uint16_t port, int connectTimeou
     }
 }
 
-bool Connection::Leads(const std::string& host, uint16_t port) const
+void Connection::StartTls(const std::string& serverName, const std::string& tunnelTarget, int timeoutMs)
 {
-    return port == m_port && EqualsIgnoringCase(host, m_host);
+    try {
+        m_stream = platform::TlsStream::Start(std::move(m_stream), serverName, timeoutMs);
+    } catch (const platform::SocketFailure& failure) {
+        Rethrow(failure);
+    } catch (const platform::TlsFailure& failure) {
+        throw Error(failure.what());
+    }
+    m_tlsServerName = serverName;
+    m_tunnelTarget = tunnelTarget;
+}
+
+bool Connection::Leads(const std::string& host, uint16_t port, const std::string& tlsServerName,
+    const std::string& tunnelTarget) const
+{
+    return port == m_port && EqualsIgnoringCase(host, m_host) && EqualsIgnoringCase(tlsServerName, m_tlsServerName)
+        && EqualsIgnoringCase(tunnelTarget, m_tunnelTarget);
 }
 
 void Connection::Send(const char* data, size_t size, int waitMs)
@@ -46,13 +63,15 @@ void Connection::Send(const char* data, size_t size, int waitMs)
             if (m_pace.Broken())
                 throw platform::SocketFailure(platform::kWsaTimedOut);
             const size_t piece = std::min(size, kPiece);
-            m_socket->SendAll(data, piece, m_pace.BoundedWait(waitMs));
+            m_stream->SendAll(data, piece, m_pace.BoundedWait(waitMs));
             m_pace.Moved(piece);
             data += piece;
             size -= piece;
         }
     } catch (const platform::SocketFailure& failure) {
         Rethrow(failure);
+    } catch (const platform::TlsFailure& failure) {
+        throw Error(failure.what());
     }
 }
 
@@ -60,15 +79,17 @@ size_t Connection::Receive(char* buffer, size_t capacity, int waitMs)
 {
     if (m_pace.Broken())
         throw TimeoutError("Read Timeout");
-    platform::TcpConnection::Received received {};
+    platform::ByteStream::Received received {};
     try {
-        received = m_socket->Receive(buffer, capacity, m_pace.BoundedWait(waitMs));
+        received = m_stream->Receive(buffer, capacity, m_pace.BoundedWait(waitMs));
     } catch (const platform::SocketFailure& failure) {
         Rethrow(failure);
+    } catch (const platform::TlsFailure& failure) {
+        throw Error(failure.what());
     }
-    if (received.outcome == platform::TcpConnection::Outcome::TimedOut)
+    if (received.outcome == platform::ByteStream::Outcome::TimedOut)
         throw TimeoutError("Read Timeout");
-    if (received.outcome != platform::TcpConnection::Outcome::Data)
+    if (received.outcome != platform::ByteStream::Outcome::Data)
         return 0;
     m_pace.Moved(received.size);
     return received.size;
@@ -76,7 +97,7 @@ size_t Connection::Receive(char* buffer, size_t capacity, int waitMs)
 
 bool Connection::GoneStale(int waitMs)
 {
-    return m_input.HasBufferedBytes() || m_socket->HasNews(waitMs);
+    return m_input.HasBufferedBytes() || m_stream->HasNews(waitMs);
 }
 
 }  // namespace zsr::http

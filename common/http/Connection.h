@@ -1,6 +1,6 @@
-// One TCP connection of a client, to a host (or proxy) and port, with the
-// input buffer that outlives a single answer. Turns the platform's socket
-// failures into the messages users read.
+// One connection of a client, to a host (or proxy) and port, plain TCP or
+// TLS over it, with the input buffer that outlives a single answer. Turns the
+// platform's socket and TLS failures into the messages users read.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,16 @@ public:
     // text) or TimeoutError "Connect timed out." on failure.
     Connection(const std::string& host, uint16_t port, int connectTimeoutMs, size_t receiveBufferSize);
 
+    // Runs TLS for `serverName` over the connection (inside a proxy's tunnel
+    // to `tunnelTarget` when that is not empty): zsr::Error with the TLS
+    // failure's message when the handshake or the certificate fails.
+    void StartTls(const std::string& serverName, const std::string& tunnelTarget, int timeoutMs);
+
     const std::string& Host() const { return m_host; }
     uint16_t Port() const { return m_port; }
-    bool Leads(const std::string& host, uint16_t port) const;
+    // Same host and port, and the same TLS server and tunnel (none for http).
+    bool Leads(const std::string& host, uint16_t port, const std::string& tlsServerName = {},
+        const std::string& tunnelTarget = {}) const;
 
     // A request begins: its low-speed rule starts counting.
     void StartRequest(LowSpeedLimit limit) { m_pace = LowSpeedRule(limit); }
@@ -39,10 +46,16 @@ public:
     // server closed it (looked for during `waitMs`), or sent unasked bytes.
     bool GoneStale(int waitMs);
 
+    // After the peer closed: whether it ended the stream properly (TLS needs
+    // close_notify). A body that ends at the close is whole only then.
+    bool EndedCleanly() const { return m_stream->EndedCleanly(); }
+
 private:
     std::string m_host;
     uint16_t m_port;
-    std::unique_ptr<platform::TcpConnection> m_socket;
+    std::string m_tlsServerName;
+    std::string m_tunnelTarget;
+    std::unique_ptr<platform::ByteStream> m_stream;
     InputBuffer m_input;
     LowSpeedRule m_pace;
 };

@@ -85,13 +85,13 @@ void CookieStore::RemoveExpired()
     std::erase_if(m_cookies, [now](const Cookie& cookie) { return cookie.expiresAt && *cookie.expiresAt <= now; });
 }
 
-std::string CookieStore::CookieHeaderFor(const std::string& host, const std::string& target) const
+std::string CookieStore::CookieHeaderFor(const std::string& host, const std::string& target, bool overTls) const
 {
     const std::string directory = DirectoryOf(target);
     std::vector<const Cookie*> chosen;
     for (const Cookie& cookie : m_cookies) {
-        // No secure transport, so secure cookies never go out.
-        if (cookie.secure || cookie.value.empty() || !DomainMatches(host, cookie))
+        // Secure cookies go out only over https.
+        if ((cookie.secure && !overTls) || cookie.value.empty() || !DomainMatches(host, cookie))
             continue;
         if (directory.compare(0, cookie.path.size(), cookie.path) != 0)
             continue;

@@ -31,8 +31,9 @@ public:
     // a request for `target`.
     void StoreFromAnswer(const HeaderList& headers, const std::string& host, const std::string& target);
     void RemoveExpired();
-    // "n=v; n2=v2" for a request to `host` and `target`; empty when none applies.
-    std::string CookieHeaderFor(const std::string& host, const std::string& target) const;
+    // "n=v; n2=v2" for a request to `host` and `target`; empty when none
+    // applies. Cookies marked secure only when the request goes `overTls`.
+    std::string CookieHeaderFor(const std::string& host, const std::string& target, bool overTls = false) const;
 
     const std::vector<Cookie>& Cookies() const { return m_cookies; }
 

@@ -29,7 +29,8 @@ std::string WriteRequestHead(const RequestHeadFields& fields)
         AddHeader(head, "Content-Length", std::to_string(fields.contentLength));
     if (post && fields.viaProxy)
         AddHeader(head, "Proxy-Connection", "keep-alive");
-    AddHeader(head, "Host", fields.portText == "80" ? fields.host : fields.host + ":" + fields.portText);
+    const bool defaultPort = fields.portText == (fields.secure ? "443" : "80");
+    AddHeader(head, "Host", defaultPort ? fields.host : fields.host + ":" + fields.portText);
     AddHeader(head, "Accept", fields.accept);
     AddHeader(head, "User-Agent", fields.userAgent);
     if (fields.proxyAuthorization)

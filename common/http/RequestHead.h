@@ -17,7 +17,8 @@ struct RequestHeadFields {
     std::string contentType;  // GET: the client's ContentType; POST: the form's
     uint64_t contentLength = 0;  // POST only
     std::string host;         // as written in the address
-    std::string portText;     // written after the host unless it is "80"
+    std::string portText;     // written after the host unless it is the scheme's default
+    bool secure = false;      // https, whose default port is 443
     std::string accept;
     std::string userAgent;
     // "Basic ..." when the request goes to a proxy with BasicAuthentication on.

@@ -13,6 +13,7 @@
 #include "common/http/AnswerHead.h"
 #include "common/http/HttpErrors.h"
 #include "common/http/Route.h"
+#include "platform/tls.h"
 
 namespace zsr::http {
 namespace {
@@ -46,8 +47,6 @@ private:
     {
         m_state.cookies.RemoveExpired();
         const Route route = PlanRoute(address, m_state.proxy);
-        if (route.tunnel)
-            AskForTunnel(route);
         Connection& connection = ConnectionFor(route);
         connection.StartRequest(LowSpeedOf());
 
@@ -90,15 +89,31 @@ private:
         // Every upload opens a connection of its own.
         if (m_method == Method::Post)
             Drop();
-        if (m_state.connection && !m_state.connection->Leads(route.connectHost, route.connectPort))
+        if (m_state.connection
+            && !m_state.connection->Leads(route.connectHost, route.connectPort, route.tlsServerName, route.tunnelTarget))
             Drop();
         if (m_state.connection && m_state.connection->GoneStale(m_state.persistencePromised ? 0 : kClosedCheckWaitMs))
             Drop();
-        if (!m_state.connection) {
-            m_state.connection = std::make_unique<Connection>(
-                route.connectHost, route.connectPort, m_settings.ConnectTimeoutMs, m_settings.RecvBufferSize);
-        }
+        if (!m_state.connection)
+            Open(route);
         return *m_state.connection;
+    }
+
+    // A new connection: through the proxy's tunnel when https goes through
+    // one, then TLS for https.
+    void Open(const Route& route)
+    {
+        m_state.connection = std::make_unique<Connection>(
+            route.connectHost, route.connectPort, m_settings.ConnectTimeoutMs, m_settings.RecvBufferSize);
+        try {
+            if (route.tunnel)
+                AskForTunnel(route);
+            if (!route.tlsServerName.empty())
+                m_state.connection->StartTls(route.tlsServerName, route.tunnelTarget, m_settings.ConnectTimeoutMs);
+        } catch (...) {
+            Drop();
+            throw;
+        }
     }
 
     void SendRequest(Connection& connection, const Address& address, const Route& route)
@@ -112,10 +127,11 @@ private:
         fields.contentLength = post ? m_form->Length() : 0;
         fields.host = address.host;
         fields.portText = address.portText;
+        fields.secure = address.secure;
         fields.accept = m_settings.Accept;
         fields.userAgent = m_settings.UserAgent;
-        fields.proxyAuthorization = ProxyCredentials(route);
-        fields.cookie = m_state.cookies.CookieHeaderFor(address.host, address.target);
+        fields.proxyAuthorization = ProxyCredentials(route.viaProxy);
+        fields.cookie = m_state.cookies.CookieHeaderFor(address.host, address.target, address.secure);
         const std::string head = WriteRequestHead(fields);
         connection.Send(head.data(), head.size(), m_settings.ReadTimeoutMs);
         if (post)
@@ -144,39 +160,35 @@ private:
         }
     }
 
-    std::optional<std::string> ProxyCredentials(const Route& route) const
+    std::optional<std::string> ProxyCredentials(bool toProxy) const
     {
-        if (!route.viaProxy || !m_state.proxy.BasicAuthentication)
+        if (!toProxy || !m_state.proxy.BasicAuthentication)
             return std::nullopt;
         return BasicCredentials(m_state.proxy.ProxyUsername, m_state.proxy.ProxyPassword);
     }
 
-    // No secure transport: the proxy is asked for the tunnel, which then cannot be used.
-    [[noreturn]] void AskForTunnel(const Route& route)
+    // Asks the proxy on the new connection for a tunnel to the https host. The
+    // proxy's answer is no answer of the script: after a 2xx the answer
+    // values are those from before it.
+    void AskForTunnel(const Route& route)
     {
-        Drop();
-        m_state.connection = std::make_unique<Connection>(
-            route.connectHost, route.connectPort, m_settings.ConnectTimeoutMs, m_settings.RecvBufferSize);
+        const int32_t earlierCode = m_state.answerCode;
+        const std::string earlierLine = m_state.answerLine;
+        std::string request = "CONNECT " + route.tunnelTarget + " HTTP/1.0\r\n";
+        request += "Host: " + route.tunnelTarget + "\r\n";
+        request += "User-Agent: " + m_settings.UserAgent + "\r\n";
+        if (const auto credentials = ProxyCredentials(true))
+            request += "Proxy-Authorization: " + *credentials + "\r\n";
+        request += "\r\n";
         m_state.connection->StartRequest(LowSpeedOf());
-        AnswerHead head;
-        try {
-            std::string request = "CONNECT " + route.requestTarget + " HTTP/1.0\r\n";
-            request += "Host: " + route.requestTarget + "\r\n";
-            request += "User-Agent: " + m_settings.UserAgent + "\r\n";
-            if (const auto credentials = ProxyCredentials(route))
-                request += "Proxy-Authorization: " + *credentials + "\r\n";
-            request += "\r\n";
-            m_state.connection->Send(request.data(), request.size(), m_settings.ReadTimeoutMs);
-            head = ReadAnswerHead(m_state.connection->Input(), LineLimitOf(), m_settings.ReadTimeoutMs,
-                [this](const std::string& line, int32_t code) { TakeAnswerValues(line, code); });
-        } catch (...) {
-            Drop();
-            throw;
-        }
-        Drop();
-        if (head.code >= 200 && head.code <= 299)
-            throw Error("IOHandler value is not valid");
-        throw ProtocolError(head.statusLine, head.code);
+        m_state.connection->Send(request.data(), request.size(), m_settings.ReadTimeoutMs);
+        const AnswerHead head = ReadAnswerHead(m_state.connection->Input(), LineLimitOf(), m_settings.ReadTimeoutMs,
+            [this](const std::string& line, int32_t code) { TakeAnswerValues(line, code); });
+        if (head.code < 200 || head.code > 299)
+            throw ProtocolError(head.statusLine, head.code);
+        if (head.headerCut || m_state.connection->Input().HasBufferedBytes())
+            throw Error("Undefined situation");
+        TakeAnswerValues(earlierLine, earlierCode);
     }
 
     void ReadSuccessfulBody(Connection& connection, const AnswerHead& head, const Framing& framing)
@@ -193,8 +205,15 @@ private:
             throw;
         }
         // The caller keeps no more: the rest stays unread, so the connection cannot be reused.
-        if (!complete)
+        if (!complete) {
             Drop();
+            return;
+        }
+        // Over TLS only close_notify tells a whole body from a cut one.
+        if (framing.kind == Framing::Kind::UntilClose && !connection.EndedCleanly()) {
+            Drop();
+            throw Error(platform::TlsFaultText(platform::TlsFault::CutOff));
+        }
     }
 
     void FinishAfterDiscard(const AnswerHead& head, const Framing& framing, bool keep, int waitMs)

@@ -1,5 +1,6 @@
 // A proxy is used whenever its server is set; BasicAuthentication does not
-// decide that.
+// decide that. https goes through it in a tunnel, so the proxy sees no more
+// than the host and port.
 #include "common/http/Route.h"
 
 #include "common/error/Error.h"
@@ -9,9 +10,9 @@ namespace zsr::http {
 Route PlanRoute(const Address& address, const ProxyParams& proxy)
 {
     Route route;
+    if (address.secure)
+        route.tlsServerName = address.host;
     if (proxy.ProxyServer.empty()) {
-        if (address.secure)
-            throw Error("IOHandler value is not valid");
         route.connectHost = address.host;
         route.connectPort = address.port;
         route.requestTarget = address.target;
@@ -21,10 +22,14 @@ Route PlanRoute(const Address& address, const ProxyParams& proxy)
         throw Error("Invalid proxy port " + std::to_string(proxy.ProxyPort));
     route.connectHost = proxy.ProxyServer;
     route.connectPort = static_cast<uint16_t>(proxy.ProxyPort);
+    if (address.secure) {
+        route.tunnel = true;
+        route.tunnelTarget = address.host + ":" + address.portText;
+        route.requestTarget = address.target;
+        return route;
+    }
     route.viaProxy = true;
-    route.tunnel = address.secure;
-    route.requestTarget = route.tunnel ? address.host + ":" + address.portText
-                                       : address.scheme + "://" + address.host + ":" + address.portText + address.target;
+    route.requestTarget = address.scheme + "://" + address.host + ":" + address.portText + address.target;
     return route;
 }
 

@@ -13,15 +13,20 @@ namespace zsr::http {
 struct Route {
     std::string connectHost;  // the proxy, or the address's host
     uint16_t connectPort = 0;
+    // The request itself goes to the proxy (plain http through a proxy).
     bool viaProxy = false;
-    // An https address through a proxy: the proxy is asked for a tunnel.
+    // An https address through a proxy: the proxy is asked for a tunnel to
+    // `tunnelTarget` ("host:port"), and the request goes inside it as if direct.
     bool tunnel = false;
-    // Origin form ("/path?query") directly; absolute form with the port
-    // always written ("http://host:80/path?query") through a proxy.
+    std::string tunnelTarget;
+    // https: TLS for this host name runs over the connection (in the tunnel
+    // when there is one); empty for http.
+    std::string tlsServerName;
+    // Origin form ("/path?query") directly and in a tunnel; absolute form
+    // with the port always written ("http://host:80/path?query") through a proxy.
     std::string requestTarget;
 };
 
-// Fails with "IOHandler value is not valid" for an https address without a proxy.
 Route PlanRoute(const Address& address, const ProxyParams& proxy);
 
 }  // namespace zsr::http

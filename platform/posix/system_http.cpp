@@ -1,9 +1,10 @@
 // POSIX: the system HTTP client that the file list is fetched with, in place
-// of WinINet. One HTTP/1.0 GET per hop over a TCP socket, the same request
-// bytes as WinINet sends (request line, Host, "User-Agent: XMLPartner"), the
-// body read to the close, redirects followed as a system client does, and the
-// proxy taken from the environment (http_proxy, no_proxy) in place of the
-// account's internet options. Every wait is bounded.
+// of WinINet. One HTTP/1.0 GET per hop over a TCP socket (TLS over it for
+// https), the same request bytes as WinINet sends (request line, Host,
+// "User-Agent: XMLPartner"), the body read to the close, redirects followed
+// as a system client does, and the proxy taken from the environment
+// (http_proxy or https_proxy, no_proxy) in place of the account's internet
+// options; https goes through a proxy's CONNECT tunnel. Every wait is bounded.
 #include "platform/system_http.h"
 
 #include <cerrno>
@@ -19,6 +20,8 @@
 
 #include "common/error/Error.h"
 #include "common/http/LowSpeedRule.h"
+#include "platform/socket.h"
+#include "platform/tls.h"
 
 namespace zsr::platform {
 namespace {
@@ -58,14 +61,14 @@ std::string TrimBlanksAndControls(std::string_view text)
 
 struct Endpoint {
     std::string host;
-    std::string port = "80";
+    std::string port;
 };
 
 // "host" or "host:port"; a port that is not a number stays part of the name,
 // which then does not resolve.
-Endpoint SplitHostPort(const std::string& authority)
+Endpoint SplitHostPort(const std::string& authority, const std::string& defaultPort)
 {
-    Endpoint endpoint {authority};
+    Endpoint endpoint {authority, defaultPort};
     const size_t colon = authority.rfind(':');
     if (colon != std::string::npos && colon + 1 < authority.size()
         && authority.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
@@ -112,31 +115,15 @@ bool BypassesProxy(const std::string& host)
     return false;
 }
 
-std::optional<Endpoint> ProxyFor(const std::string& host)
+std::optional<Endpoint> ProxyFor(const std::string& host, bool secure)
 {
-    std::string proxy = EnvironmentValue("http_proxy", "HTTP_PROXY");
+    std::string proxy = secure ? EnvironmentValue("https_proxy", "HTTPS_PROXY") : EnvironmentValue("http_proxy", "HTTP_PROXY");
     if (proxy.empty() || BypassesProxy(host))
         return std::nullopt;
     if (StartsWithIgnoringCase(proxy, "http://"))
         proxy = proxy.substr(7);
-    return SplitHostPort(proxy.substr(0, proxy.find('/')));
+    return SplitHostPort(proxy.substr(0, proxy.find('/')), "80");
 }
-
-class Socket {
-public:
-    explicit Socket(int fd) : m_fd(fd) {}
-    ~Socket()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 bool WaitFor(int fd, short events, int timeoutMs)
 {
@@ -178,44 +165,40 @@ int Connect(const Endpoint& endpoint)
     return connected;
 }
 
-bool SendAll(int fd, const std::string& bytes)
+bool SendAll(ByteStream& stream, const std::string& bytes)
 {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        if (!WaitFor(fd, POLLOUT, kReceiveTimeoutMs))
-            return false;
-        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
+    try {
+        stream.SendAll(bytes.data(), bytes.size(), kReceiveTimeoutMs);
+        return true;
+    } catch (const SocketFailure&) {
+        return false;
     }
-    return true;
 }
 
 // Everything the server sends until it closes; nullopt when it falls silent
-// or too slow. An answer past the limit (its head allowed for) fails.
-std::optional<std::string> ReceiveToClose(int fd, const ListFetchLimits& limits)
+// or too slow. An answer past the limit (its head allowed for) fails. A TLS
+// failure on the way is left to the caller.
+std::optional<std::string> ReceiveToClose(ByteStream& stream, const ListFetchLimits& limits)
 {
     constexpr uint64_t kHeadAllowance = 64 * 1024;
     http::LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
     std::string answer;
     char buffer[65536];
     for (;;) {
-        if (!WaitFor(fd, POLLIN, pace.BoundedWait(kReceiveTimeoutMs)))
-            return std::nullopt;
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n < 0)
+        ByteStream::Received received {};
+        try {
+            received = stream.Receive(buffer, sizeof buffer, pace.BoundedWait(kReceiveTimeoutMs));
+        } catch (const SocketFailure&) {
             return answer.empty() ? std::nullopt : std::optional<std::string>(answer);
-        if (n == 0)
+        }
+        if (received.outcome == ByteStream::Outcome::TimedOut)
+            return std::nullopt;
+        if (received.outcome == ByteStream::Outcome::Closed)
             return answer;
-        if (answer.size() + static_cast<uint64_t>(n) > limits.maxBytes + kHeadAllowance)
+        if (answer.size() + received.size > limits.maxBytes + kHeadAllowance)
             throw Error(ListTooLargeMessage(limits.maxBytes));
-        answer.append(buffer, static_cast<size_t>(n));
-        pace.Moved(static_cast<uint64_t>(n));
+        answer.append(buffer, received.size);
+        pace.Moved(received.size);
         if (pace.Broken())
             return std::nullopt;
     }
@@ -225,6 +208,7 @@ struct Answer {
     int status = 0;
     std::string location;
     bool chunked = false;
+    std::optional<size_t> contentLength;
     std::string body;
 };
 
@@ -272,6 +256,9 @@ std::optional<Answer> ParseAnswer(std::string raw, const ListFetchLimits& limits
     answer.status = space == std::string::npos ? 0 : std::atoi(headers.c_str() + space + 1);
     answer.location = HeaderValue(headers, "Location");
     answer.chunked = EqualsIgnoringCase(HeaderValue(headers, "Transfer-Encoding"), "chunked");
+    const std::string length = HeaderValue(headers, "Content-Length");
+    if (!length.empty() && length.size() < 16 && length.find_first_not_of("0123456789") == std::string::npos)
+        answer.contentLength = std::stoull(length);
     raw.erase(0, headerEnd + 4);
     if (raw.size() > limits.maxBytes)
         throw Error(ListTooLargeMessage(limits.maxBytes));
@@ -284,58 +271,111 @@ std::optional<Answer> ParseAnswer(std::string raw, const ListFetchLimits& limits
     return answer;
 }
 
-// The next address of a redirect: absolute http, or a path on the same host.
-std::optional<std::string> RedirectTarget(const std::string& authority, const std::string& location)
+// The next address of a redirect: absolute http or https, or a path on the same host.
+std::optional<std::string> RedirectTarget(const std::string& scheme, const std::string& authority, const std::string& location)
 {
-    if (StartsWithIgnoringCase(location, "http://"))
+    if (ListSchemeLength(location) > 0)
         return location;
     if (!location.empty() && location[0] == '/')
-        return "http://" + authority + location;
+        return scheme + authority + location;
     return std::nullopt;
+}
+
+// Asks the proxy for a tunnel to `authority`; false when it does not open one.
+bool OpenTunnel(ByteStream& stream, const std::string& authority)
+{
+    if (!SendAll(stream, "CONNECT " + authority + " HTTP/1.0\r\nHost: " + authority + "\r\nUser-Agent: XMLPartner\r\n\r\n"))
+        return false;
+    // Byte by byte, so nothing of the TLS that follows is taken in.
+    std::string head;
+    char byte = 0;
+    while (head.size() < 16384 && head.find("\r\n\r\n") == std::string::npos) {
+        try {
+            const ByteStream::Received received = stream.Receive(&byte, 1, kReceiveTimeoutMs);
+            if (received.outcome != ByteStream::Outcome::Data)
+                return false;
+        } catch (const SocketFailure&) {
+            return false;
+        }
+        head += byte;
+    }
+    const size_t space = head.find(' ');
+    return head.compare(0, 5, "HTTP/") == 0 && space != std::string::npos && head.compare(space + 1, 1, "2") == 0;
+}
+
+// The stream to the server for one hop: a TCP connection (to the proxy when
+// one applies), the tunnel and TLS for https. Null when it cannot be made;
+// TlsFailure when TLS fails.
+std::unique_ptr<ByteStream> OpenStream(const Endpoint& target, const std::string& authority, bool secure,
+    const std::optional<Endpoint>& proxy)
+{
+    const int fd = Connect(proxy ? *proxy : target);
+    if (fd < 0)
+        return nullptr;
+    std::unique_ptr<ByteStream> stream = std::make_unique<TcpConnection>(fd);
+    if (!secure)
+        return stream;
+    if (proxy && !OpenTunnel(*stream, authority))
+        return nullptr;
+    try {
+        return TlsStream::Start(std::move(stream), target.host, kConnectTimeoutMs);
+    } catch (const SocketFailure&) {
+        return nullptr;
+    }
 }
 
 }  // namespace
 
 std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits)
 {
-    const std::string shown = StartsWithIgnoringCase(address, "http://") ? address.substr(7) : address;
+    const size_t schemeLength = ListSchemeLength(address);
+    const std::string shown = address.substr(schemeLength);
     const std::string notFound = ListNotFoundMessage(shown);
     std::string current = address;
-    for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-        const std::string rest = current.substr(7);
-        const size_t slash = rest.find('/');
-        const std::string authority = rest.substr(0, slash);
-        const std::string resource = slash == std::string::npos ? "" : rest.substr(slash + 1, kMaxResource);
-        const Endpoint target = SplitHostPort(authority);
-        const std::optional<Endpoint> proxy = ProxyFor(target.host);
+    try {
+        for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+            const size_t currentSchemeLength = ListSchemeLength(current);
+            const bool secure = currentSchemeLength == 8;
+            const std::string rest = current.substr(currentSchemeLength);
+            const size_t slash = rest.find('/');
+            const std::string authority = rest.substr(0, slash);
+            const std::string resource = slash == std::string::npos ? "" : rest.substr(slash + 1, kMaxResource);
+            const Endpoint target = SplitHostPort(authority, secure ? "443" : "80");
+            const std::optional<Endpoint> proxy = ProxyFor(target.host, secure);
 
-        Socket socket(Connect(proxy ? *proxy : target));
-        if (socket.Fd() < 0)
-            throw Error(notFound);
-        const std::string requestTarget = proxy ? "http://" + authority + "/" + resource : "/" + resource;
-        // The header lines WinINet sends for such a request, in its order.
-        const std::string request = "GET " + requestTarget + " HTTP/1.0\r\nHost: " + authority
-            + "\r\nUser-Agent: XMLPartner\r\n\r\n";
-        if (!SendAll(socket.Fd(), request))
-            throw Error(notFound);
-        std::optional<std::string> raw = ReceiveToClose(socket.Fd(), limits);
-        if (!raw)
-            throw Error(notFound);
-        std::optional<Answer> answer = ParseAnswer(std::move(*raw), limits);
-        if (!answer)
-            throw Error(notFound);
-        if (answer->status >= 300 && answer->status < 400 && answer->status != 304 && !answer->location.empty()) {
-            if (const auto next = RedirectTarget(authority, answer->location)) {
-                current = *next;
-                continue;
+            const std::unique_ptr<ByteStream> stream = OpenStream(target, authority, secure, proxy);
+            if (!stream)
+                throw Error(notFound);
+            const std::string requestTarget = proxy && !secure ? "http://" + authority + "/" + resource : "/" + resource;
+            // The header lines WinINet sends for such a request, in its order.
+            const std::string request = "GET " + requestTarget + " HTTP/1.0\r\nHost: " + authority
+                + "\r\nUser-Agent: XMLPartner\r\n\r\n";
+            if (!SendAll(*stream, request))
+                throw Error(notFound);
+            std::optional<std::string> raw = ReceiveToClose(*stream, limits);
+            if (!raw)
+                throw Error(notFound);
+            std::optional<Answer> answer = ParseAnswer(std::move(*raw), limits);
+            if (!answer)
+                throw Error(notFound);
+            // Over TLS a list that ends at the close is whole only after close_notify.
+            if (!stream->EndedCleanly() && !(answer->contentLength && *answer->contentLength == answer->body.size()))
+                throw TlsFailure(TlsFault::CutOff);
+            if (answer->status >= 300 && answer->status < 400 && answer->status != 304 && !answer->location.empty()) {
+                if (const auto next = RedirectTarget(current.substr(0, currentSchemeLength), authority, answer->location)) {
+                    current = *next;
+                    continue;
+                }
             }
+            if (answer->body.empty())
+                throw Error(notFound);
+            const std::string firstBlock = answer->body.substr(0, kFirstBlock);
+            if (std::string(firstBlock.c_str()).find("404 Not Found") != std::string::npos)
+                throw Error("Http data not available");
+            return std::move(answer->body);
         }
-        if (answer->body.empty())
-            throw Error(notFound);
-        const std::string firstBlock = answer->body.substr(0, kFirstBlock);
-        if (std::string(firstBlock.c_str()).find("404 Not Found") != std::string::npos)
-            throw Error("Http data not available");
-        return std::move(answer->body);
+    } catch (const TlsFailure& failure) {
+        throw Error(ListNotFoundMessage(shown, failure.what()));
     }
     throw Error(notFound);
 }

@@ -1,6 +1,8 @@
 // Win32: the file list fetched through WinINet, as the XML document component
 // does: agent "XMLPartner" with the account's preconfigured internet options,
-// an HTTP/1.0 GET that bypasses the cache, the whole body read.
+// an HTTP/1.0 GET that bypasses the cache, the whole body read. https uses
+// WinINet's own TLS and certificate checks, none of them waived; its refusals
+// read as the TLS layer's messages.
 #include "platform/system_http.h"
 
 #include <windows.h>
@@ -11,6 +13,7 @@
 
 #include "common/error/Error.h"
 #include "common/http/LowSpeedRule.h"
+#include "platform/tls.h"
 
 namespace zsr::platform {
 namespace {
@@ -34,18 +37,39 @@ private:
     HINTERNET m_handle;
 };
 
+// WinINet's certificate and channel errors in the TLS layer's terms; nothing
+// for the errors that only mean "not found".
+const char* TlsReasonOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_INTERNET_INVALID_CA: return TlsFaultText(TlsFault::UnknownAuthority);
+    case ERROR_INTERNET_SEC_CERT_DATE_INVALID: return TlsFaultText(TlsFault::Expired);
+    case ERROR_INTERNET_SEC_CERT_CN_INVALID: return TlsFaultText(TlsFault::HostMismatch);
+    case ERROR_INTERNET_SEC_CERT_ERRORS:
+    case ERROR_INTERNET_SEC_INVALID_CERT:
+    case ERROR_INTERNET_SEC_CERT_NO_REV:
+    case ERROR_INTERNET_SEC_CERT_REV_FAILED:
+    case ERROR_INTERNET_SEC_CERT_REVOKED: return TlsFaultText(TlsFault::Unverified);
+    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR:
+    case ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED: return TlsFaultText(TlsFault::HandshakeRefused);
+    default: return nullptr;
+    }
+}
+
 }  // namespace
 
 std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits)
 {
-    const std::string rest = address.size() >= 7 ? address.substr(7) : std::string();
+    const size_t schemeLength = ListSchemeLength(address);
+    const bool secure = schemeLength == 8;
+    const std::string rest = address.substr(schemeLength);
     const std::string notFound = ListNotFoundMessage(rest);
     const size_t slash = rest.find('/');
     // Everything before the first '/' names the server. A port written after
     // the last ':' is honoured, as the script's other requests honour it;
     // without one (or with one that is no number) the default port applies.
     std::string host = rest.substr(0, slash);
-    INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
+    INTERNET_PORT port = secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
     const size_t colon = host.rfind(':');
     if (colon != std::string::npos && colon + 1 < host.size() && colon + 6 >= host.size()
         && host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
@@ -64,15 +88,18 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
         INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection)
         throw Error(notFound);
-    InternetHandle request(HttpOpenRequestA(connection.Get(), "GET", resource.c_str(), "HTTP/1.0", nullptr, nullptr,
-        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+    const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0);
+    InternetHandle request(HttpOpenRequestA(connection.Get(), "GET", resource.c_str(), "HTTP/1.0", nullptr, nullptr, flags, 0));
     if (!request)
         throw Error(notFound);
     // No single wait may outlast the low-speed rule's span.
     DWORD waitMs = static_cast<DWORD>(limits.lowSpeedTimeMs);
     InternetSetOptionA(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &waitMs, sizeof waitMs);
-    if (!HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0))
+    if (!HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0)) {
+        if (const char* reason = TlsReasonOf(GetLastError()))
+            throw Error(ListNotFoundMessage(rest, reason));
         throw Error(notFound);
+    }
 
     http::LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
     std::string body;

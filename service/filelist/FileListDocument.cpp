@@ -25,14 +25,14 @@ FileListDocument::~FileListDocument() = default;
 void FileListDocument::LoadFileList(const std::string& address)
 {
     m_document.reset();
-    const std::string_view scheme = "http://";
-    // Only http is fetched: a local file or an ftp address is never read,
-    // and fails as the list that neither would yield.
-    if (!StartsWithIgnoringCase(address, scheme))
+    // Only http and https are fetched: a local file or an ftp address is
+    // never read, and fails as the list that neither would yield.
+    const size_t schemeLength = platform::ListSchemeLength(address);
+    if (schemeLength == 0)
         throw Error(platform::ListNotFoundMessage(address));
     std::string body = m_fetcher(address);
     if (body.empty())
-        throw Error(platform::ListNotFoundMessage(address.substr(scheme.size())));
+        throw Error(platform::ListNotFoundMessage(address.substr(schemeLength)));
     xml::ReadOptions options {address, m_fetcher};
     auto document = std::make_unique<Document>();
     document->tree = xml::ReadDocument(std::move(body), options);

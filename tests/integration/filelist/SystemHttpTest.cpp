@@ -10,39 +10,14 @@
 #include "service/filelist/FileListDocument.h"
 #include "tests/integration/filelist/OneShotServer.h"
 #include "tests/support/posix/PhpServer.h"
+#include "tests/support/posix/ScopedEnvironment.h"
 
 namespace zsr {
 namespace {
 
+using test::ScopedEnvironment;
+
 const std::string kPeer = std::string(ZSR_SOURCE_DIR) + "/tests/integration/filelist/peer";
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
 
 // No proxy of the machine's own between the test and its loopback peers.
 class SystemHttpTest : public testing::Test {

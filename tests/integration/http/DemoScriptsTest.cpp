@@ -8,6 +8,7 @@
 #include "common/http/HttpClient.h"
 #include "tests/support/HttpTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UploadFormBytes.h"
 #include "tests/support/posix/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
 
@@ -19,23 +20,6 @@ using http::EncodeQueryValue;
 using http::HttpClient;
 
 using namespace std::string_literals;
-
-const std::string kBoundary = "--------013124120000000";
-
-// The upload form's bytes, written out by hand: a file part "AIRFile" with an
-// empty content type, then the value part "idHeadquarters".
-MemoryForm UploadForm(const std::string& path, const std::string& fileBytes, const std::string& headquartersId)
-{
-    const std::string body = "--" + kBoundary + "\r\n"
-        "Content-Disposition: form-data; name=\"AIRFile\"; filename=\"" + path + "\"\r\n"
-        "Content-Type: \r\n"
-        "\r\n" + fileBytes + "\r\n"
-        "--" + kBoundary + "\r\n"
-        "Content-Disposition: form-data; name=\"idHeadquarters\"\r\n"
-        "\r\n" + headquartersId + "\r\n"
-        "--" + kBoundary + "--\r\n";
-    return MemoryForm("multipart/form-data; boundary=" + kBoundary, body);
-}
 
 void PutInOutbox(const PhpServer& server, const std::string& name, const std::string& bytes)
 {

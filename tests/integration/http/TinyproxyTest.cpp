@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/http/HttpClient.h"
+#include "platform/tls.h"
 #include "tests/support/HttpTestSupport.h"
 #include "tests/support/posix/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
@@ -69,14 +70,14 @@ TEST(Tinyproxy, ProxyDemandingCredentialsTakesOnlyTheRightOnes)
     EXPECT_EQ(JournalOf(server.DataFolder(), "test").size(), 1u);
 }
 
-TEST(Tinyproxy, HttpsIsAskedForAsATunnelAndThenFails)
+TEST(Tinyproxy, HttpsIsAskedForAsATunnelThatAPlainServerCannotServe)
 {
     PhpServer server;
     Tinyproxy proxy;
     HttpClient client;
     client.Proxy() = {"127.0.0.1", proxy.Port(), "", "", false};
     const std::string address = "https://127.0.0.1:" + std::to_string(server.Port()) + "/download.php?test=1";
-    EXPECT_EQ(FailureOf([&] { client.HttpGetText(address); }), "IOHandler value is not valid");
+    EXPECT_EQ(FailureOf([&] { client.HttpGetText(address); }), platform::TlsFaultText(platform::TlsFault::HandshakeRefused));
     EXPECT_THAT(proxy.Log(), HasSubstr("CONNECT 127.0.0.1:" + std::to_string(server.Port()) + " HTTP/1.0"));
     EXPECT_TRUE(ReadJournal(server.DataFolder()).empty());
 }

@@ -130,7 +130,7 @@ TEST(FileListDocument, AnAddressThatIsNotHttpIsNeverFetched)
         {"C:\\lists\\list.xml", "File 'C:\\lists\\list.xml' could not be found"},
         {"list.xml?getFileList=1", "File 'list.xml?getFileList=1' could not be found"},
         {"ftp://127.0.0.1/l.php?getFileList=1", "File 'ftp://127.0.0.1/l.php?getFileList=1' could not be found"},
-        {"https://127.0.0.1/l.php?getFileList=1", "File 'https://127.0.0.1/l.php?getFileList=1' could not be found"},
+        {"file://127.0.0.1/l.php?getFileList=1", "File 'file://127.0.0.1/l.php?getFileList=1' could not be found"},
         {"it's.xml", "File 'it''s.xml' could not be found"},
     };
     for (const auto& [address, message] : cases) {
@@ -148,13 +148,29 @@ TEST(FileListDocument, AnAddressThatIsNotHttpIsNeverFetched)
     }
 }
 
-TEST(FileListDocument, TheSchemeIsMatchedInAnyLetterCase)
+TEST(FileListDocument, HttpAndHttpsAreMatchedInAnyLetterCase)
+{
+    for (const std::string address : {"HTTP://127.0.0.1/l.php?getFileList=1", "hTTpS://127.0.0.1/l.php?getFileList=1"}) {
+        SCOPED_TRACE(address);
+        ScriptedServer server;
+        server.answers[address] = "<l><file>a</file></l>";
+        FileListDocument document(server.Fetcher());
+        document.LoadFileList(address);
+        EXPECT_EQ(NamesAndSizes(document), (Entries {{"a", ""}}));
+    }
+}
+
+TEST(FileListDocument, AnEmptyHttpsListNamesTheAddressWithoutItsScheme)
 {
     ScriptedServer server;
-    server.answers["HTTP://127.0.0.1/l.php?getFileList=1"] = "<l><file>a</file></l>";
     FileListDocument document(server.Fetcher());
-    document.LoadFileList("HTTP://127.0.0.1/l.php?getFileList=1");
-    EXPECT_EQ(NamesAndSizes(document), (Entries {{"a", ""}}));
+    server.answers["https://127.0.0.1/l.php?getFileList=1"] = "";
+    EXPECT_THROW(
+        try { document.LoadFileList("https://127.0.0.1/l.php?getFileList=1"); } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), "File '127.0.0.1/l.php?getFileList=1' could not be found");
+            throw;
+        },
+        Error);
 }
 
 TEST(FileListDocument, AFailedLoadEmptiesTheDocumentAndPassesTheMessageOn)

@@ -109,7 +109,7 @@ TEST(CookieStore, MaxAgeZeroDeletesAKeptCookie)
     EXPECT_TRUE(store.Cookies().empty());
 }
 
-TEST(CookieStore, NeverSendsSecureOrEmptyCookiesAndPutsLongerPathsFirst)
+TEST(CookieStore, SendsSecureCookiesOnlyOverTlsAndNeverEmptyOnesAndPutsLongerPathsFirst)
 {
     ManualClock clock;
     CookieStore store(clock);
@@ -119,6 +119,7 @@ TEST(CookieStore, NeverSendsSecureOrEmptyCookiesAndPutsLongerPathsFirst)
         "h", "/a/b/c.php");
     EXPECT_EQ(store.CookieHeaderFor("h", "/a/b/c.php"), "deep=3; mid=2; root=1");
     EXPECT_EQ(store.CookieHeaderFor("h", "/a/x.php"), "mid=2; root=1");
+    EXPECT_EQ(store.CookieHeaderFor("h", "/a/x.php", true), "mid=2; root=1; hidden=1");
 }
 
 }  // namespace

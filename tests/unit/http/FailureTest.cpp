@@ -25,10 +25,10 @@ TEST(Failure, AddressesThatCannotBeAskedFailWithTheirMessages)
 {
     ScriptedServer server;
     const FailureCase cases[] = {
-        {"https without proxy", WithPort("https://127.0.0.1:{port}/d.php?test=1", server.Port()), "IOHandler value is not valid"},
         {"no scheme", WithPort("127.0.0.1:{port}/d.php?test=1", server.Port()), "Host field is empty"},
         {"other scheme without port", "ftp://127.0.0.1/d.php", ""},
         {"closed port", WithPort("http://127.0.0.1:{port}/d.php", ClosedLoopbackPort()), "Socket Error # 10061\r\nConnection refused."},
+        {"closed https port", WithPort("https://127.0.0.1:{port}/d.php", ClosedLoopbackPort()), "Socket Error # 10061\r\nConnection refused."},
         {"unknown host", "http://" + kUnknownHost + "/d.php", "Socket Error # 11001\r\nHost not found."},
     };
     HttpClient client;

@@ -6,6 +6,7 @@
 #include "common/http/HttpClient.h"
 #include "tests/support/HostileServer.h"
 #include "tests/support/HttpTestSupport.h"
+#include "tests/support/ScriptedServer.h"
 
 namespace zsr::test {
 namespace {
@@ -77,8 +78,9 @@ std::vector<HostileCase> Cases()
             {}, "ok"},
         {"redirect loop ends at the limit", Answering(loop, true), {}, ""},
         {"redirect to another scheme", Answering("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x\r\n\r\n", true), "", {}},
-        {"redirect to https", Answering("HTTP/1.1 302 Found\r\nLocation: https://127.0.0.1/x\r\n\r\n", true),
-            "IOHandler value is not valid", {}},
+        // Followed like any redirect: here to a port where nothing listens.
+        {"redirect to https", Answering("HTTP/1.1 302 Found\r\nLocation: " + WithPort("https://127.0.0.1:{port}/x",
+            ClosedLoopbackPort()) + "\r\n\r\n", true), "Socket Error # 10061\r\nConnection refused.", {}},
         {"accepts and never answers", [](TcpConnection&, const HostileServer::Stopping& stopping) { StaySilent(stopping); },
             "Read Timeout", {}},
         {"drips a byte inside each wait",

@@ -51,6 +51,23 @@ TEST(WriteRequestHead, PutsTheHeadersInTheirOrder)
         "\r\n");
 }
 
+TEST(WriteRequestHead, HostLeavesOutOnlyTheDefaultPortOfTheScheme)
+{
+    struct Row {
+        bool secure;
+        const char* port;
+        const char* host;
+    };
+    for (const Row& row : {Row {false, "80", "Host: example.com\r\n"}, Row {true, "443", "Host: example.com\r\n"},
+             Row {true, "80", "Host: example.com:80\r\n"}, Row {false, "443", "Host: example.com:443\r\n"},
+             Row {true, "8443", "Host: example.com:8443\r\n"}}) {
+        RequestHeadFields fields = GetFields();
+        fields.secure = row.secure;
+        fields.portText = row.port;
+        EXPECT_NE(WriteRequestHead(fields).find(row.host), std::string::npos) << row.secure << " " << row.port;
+    }
+}
+
 TEST(BasicCredentials, IsTheBase64OfUserColonPassword)
 {
     EXPECT_EQ(BasicCredentials("Aladdin", "open sesame"), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");  // RFC 7617
