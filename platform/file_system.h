@@ -1,5 +1,5 @@
 // The few file-system operations the transfer cycles need: existence checks,
-// folder creation, moves and removal, on 8-bit paths in the system code page.
+// folder creation and removal, on 8-bit paths in the system code page.
 #pragma once
 
 #include <string>
@@ -16,11 +16,9 @@ bool EntryExists(const std::string& path);
 // Creates the folder and any missing folders above it; true when it exists afterwards.
 bool CreateFolderWithParents(const std::string& path);
 
-// Moves (renames) a file; fails rather than replace an existing `to`. Across
-// volumes the file is copied, then the original removed.
-// Windows: MoveFileA. POSIX: renameat2 with RENAME_NOREPLACE where the file
-// system supports it, else rename.
-bool MoveFileTo(const std::string& from, const std::string& to);
+// A symbolic link (Windows: a symbolic link or a junction) is at `path`; it is
+// not followed.
+bool LinkExists(const std::string& path);
 
 bool RemoveFile(const std::string& path);
 

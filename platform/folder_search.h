@@ -13,7 +13,9 @@ namespace zsr::platform {
 // system's wildcards. POSIX: readdir with fnmatch(3) shell-style wildcards.
 // Folders are passed over, as are hidden entries (Windows: the hidden
 // attribute; POSIX: a name beginning with ".") unless `includeHidden`.
-// POSIX takes regular files only (no devices, pipes or sockets).
+// Links are never taken: POSIX takes regular files only (no symbolic links,
+// devices, pipes or sockets); Windows passes over symbolic links and junctions
+// (told by their reparse tag) and takes other reparse points as files.
 class FolderSearch {
 public:
     FolderSearch(const std::string& folder, const std::string& mask, bool includeHidden = false);

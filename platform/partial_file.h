@@ -8,12 +8,24 @@
 #include <memory>
 #include <string>
 
+#include "common/error/Error.h"
+
 namespace zsr::platform {
 
 class PartialFile {
 public:
-    // Creates (or replaces) the file at `temporaryPath` for writing, shared with
-    // no one (Windows: share mode 0, hidden attribute). Throws
+    // Something already stands under the temporary name (the caller picks another).
+    class NameTaken : public Error {
+    public:
+        using Error::Error;
+    };
+
+    // First checks that `finalPath` can be made: its name fits and nothing
+    // but a plain file stands under it (no folder, no link). Then creates the
+    // file at `temporaryPath` as a new file, never through a link (POSIX:
+    // O_EXCL | O_NOFOLLOW; Windows: CREATE_NEW, share mode 0, hidden), so a
+    // file or link planted there is neither written through nor replaced.
+    // Throws NameTaken when the temporary name is taken, else
     // zsr::Error("Cannot create file \"<finalPath>\". <system text>").
     PartialFile(const std::string& temporaryPath, const std::string& finalPath);
     // Removes the temporary file unless Commit succeeded.
@@ -29,7 +41,8 @@ public:
     void Flush();
 
     // Closes the file and gives it its final name, replacing a file of that
-    // name, then makes the rename durable. Throws
+    // name (a link planted there meanwhile is replaced, never followed), then
+    // makes the rename durable. Throws
     // zsr::Error("Cannot create file \"<finalPath>\". <system text>"); the
     // temporary is removed then.
     void Commit();

@@ -9,9 +9,12 @@
 
 namespace zsr::platform {
 
+// Links are never followed: a symbolic link (or, on Windows, a junction) at
+// `path` fails the open, so a link swapped in after the folder scan is refused.
 // Windows: CreateFileA with FILE_SHARE_READ only, so the open fails while a
-// writer holds the file and writers fail while we hold it.
-// POSIX: open read-only plus a read lease (F_SETLEASE F_RDLCK). The kernel
+// writer holds the file and writers fail while we hold it. The reparse tag is
+// checked on the opened handle.
+// POSIX: open read-only with O_NOFOLLOW plus a read lease (F_SETLEASE F_RDLCK). The kernel
 // refuses the lease while any process has the file open for writing, so such a
 // file cannot be opened here. A writer that opens the file later breaks the
 // lease: its open waits (up to /proc/sys/fs/lease-break-time seconds) until we

@@ -4,9 +4,19 @@
 // https, on Linux).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zsr::platform {
+
+// Bounds on one list fetch. The answer may not grow past `maxBytes`, and the
+// low-speed rule ends a fetch that moves fewer than `lowSpeedBytes` in any
+// `lowSpeedTimeMs`; a large list over a slow but working link still loads.
+struct ListFetchLimits {
+    uint64_t maxBytes = 256ull * 1024 * 1024;
+    uint64_t lowSpeedBytes = 1024;
+    int lowSpeedTimeMs = 300'000;
+};
 
 // Fetches an "http://" or "https://" address and returns the whole body. The
 // server is named by everything between "://" and the first '/', with a port
@@ -16,8 +26,15 @@ namespace zsr::platform {
 // "Http data not available" when the first block of the body contains
 // "404 Not Found"; ListNotFoundMessage(address without its scheme) when the
 // client cannot be used, the host not connected, the request not sent, or the
-// body is empty, with the TLS failure's text appended when TLS failed.
-std::string FetchListDocument(const std::string& address);
+// body is empty, with the TLS failure's text appended when TLS failed;
+// ListTooLargeMessage when the answer outgrows the limit.
+std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits = {});
+
+// "The file list is larger than <n> bytes"
+inline std::string ListTooLargeMessage(uint64_t maxBytes)
+{
+    return "The file list is larger than " + std::to_string(maxBytes) + " bytes";
+}
 
 // The length of the scheme and "://" of an "http://" or "https://" address
 // (letter case free); 0 for any other address.

@@ -3,6 +3,8 @@
 // text, and TLS failures keep the message of the TLS layer's table.
 #include "common/http/Connection.h"
 
+#include <algorithm>
+
 #include "common/http/HostAddress.h"
 #include "common/http/HttpErrors.h"
 #include "common/http/SocketErrorText.h"
@@ -54,8 +56,18 @@ bool Connection::Leads(const std::string& host, uint16_t port, const std::string
 
 void Connection::Send(const char* data, size_t size, int waitMs)
 {
+    // In pieces, so the low-speed rule is looked at while a large body goes out.
+    constexpr size_t kPiece = 64 * 1024;
     try {
-        m_stream->SendAll(data, size, waitMs);
+        while (size > 0) {
+            if (m_pace.Broken())
+                throw platform::SocketFailure(platform::kWsaTimedOut);
+            const size_t piece = std::min(size, kPiece);
+            m_stream->SendAll(data, piece, m_pace.BoundedWait(waitMs));
+            m_pace.Moved(piece);
+            data += piece;
+            size -= piece;
+        }
     } catch (const platform::SocketFailure& failure) {
         Rethrow(failure);
     } catch (const platform::TlsFailure& failure) {
@@ -65,9 +77,11 @@ void Connection::Send(const char* data, size_t size, int waitMs)
 
 size_t Connection::Receive(char* buffer, size_t capacity, int waitMs)
 {
+    if (m_pace.Broken())
+        throw TimeoutError("Read Timeout");
     platform::ByteStream::Received received {};
     try {
-        received = m_stream->Receive(buffer, capacity, waitMs);
+        received = m_stream->Receive(buffer, capacity, m_pace.BoundedWait(waitMs));
     } catch (const platform::SocketFailure& failure) {
         Rethrow(failure);
     } catch (const platform::TlsFailure& failure) {
@@ -75,7 +89,10 @@ size_t Connection::Receive(char* buffer, size_t capacity, int waitMs)
     }
     if (received.outcome == platform::ByteStream::Outcome::TimedOut)
         throw TimeoutError("Read Timeout");
-    return received.outcome == platform::ByteStream::Outcome::Data ? received.size : 0;
+    if (received.outcome != platform::ByteStream::Outcome::Data)
+        return 0;
+    m_pace.Moved(received.size);
+    return received.size;
 }
 
 bool Connection::GoneStale(int waitMs)

@@ -9,6 +9,7 @@
 
 #include "common/http/ByteChannel.h"
 #include "common/http/InputBuffer.h"
+#include "common/http/LowSpeedRule.h"
 #include "platform/socket.h"
 
 namespace zsr::http {
@@ -30,8 +31,13 @@ public:
     bool Leads(const std::string& host, uint16_t port, const std::string& tlsServerName = {},
         const std::string& tunnelTarget = {}) const;
 
-    // SocketError when the connection breaks or the peer takes nothing for `waitMs`.
+    // A request begins: its low-speed rule starts counting.
+    void StartRequest(LowSpeedLimit limit) { m_pace = LowSpeedRule(limit); }
+
+    // SocketError when the connection breaks, or the peer takes nothing for
+    // `waitMs` or too little under the low-speed rule (10060, timed out).
     void Send(const char* data, size_t size, int waitMs);
+    // TimeoutError "Read Timeout" also when the low-speed rule is broken.
     size_t Receive(char* buffer, size_t capacity, int waitMs) override;
 
     InputBuffer& Input() { return m_input; }
@@ -51,6 +57,7 @@ private:
     std::string m_tunnelTarget;
     std::unique_ptr<platform::ByteStream> m_stream;
     InputBuffer m_input;
+    LowSpeedRule m_pace;
 };
 
 }  // namespace zsr::http

@@ -48,6 +48,7 @@ private:
         m_state.cookies.RemoveExpired();
         const Route route = PlanRoute(address, m_state.proxy);
         Connection& connection = ConnectionFor(route);
+        connection.StartRequest(LowSpeedOf());
 
         AnswerHead head;
         try {
@@ -76,7 +77,7 @@ private:
         if (head.code >= 200 && head.code <= 299) {
             if (head.code != 204)
                 ReadSuccessfulBody(connection, head, framing);
-            Finish(head, keep && (head.code == 204 || framing.kind != Framing::Kind::UntilClose));
+            Finish(head, keep && m_state.connection && (head.code == 204 || framing.kind != Framing::Kind::UntilClose));
             return std::nullopt;
         }
         FinishAfterDiscard(head, framing, keep, kFailingBodyWaitMs);
@@ -179,6 +180,7 @@ private:
         if (const auto credentials = ProxyCredentials(true))
             request += "Proxy-Authorization: " + *credentials + "\r\n";
         request += "\r\n";
+        m_state.connection->StartRequest(LowSpeedOf());
         m_state.connection->Send(request.data(), request.size(), m_settings.ReadTimeoutMs);
         const AnswerHead head = ReadAnswerHead(m_state.connection->Input(), LineLimitOf(), m_settings.ReadTimeoutMs,
             [this](const std::string& line, int32_t code) { TakeAnswerValues(line, code); });
@@ -195,11 +197,17 @@ private:
             Drop();
             throw Error("Undefined situation");
         }
+        bool complete = false;
         try {
-            ReadBody(connection.Input(), framing, m_sink, ReadingOf(m_settings.ReadTimeoutMs));
+            complete = ReadBody(connection.Input(), framing, m_sink, ReadingOf(m_settings.ReadTimeoutMs));
         } catch (...) {
             Drop();
             throw;
+        }
+        // The caller keeps no more: the rest stays unread, so the connection cannot be reused.
+        if (!complete) {
+            Drop();
+            return;
         }
         // Over TLS only close_notify tells a whole body from a cut one.
         if (framing.kind == Framing::Kind::UntilClose && !connection.EndedCleanly()) {
@@ -238,6 +246,8 @@ private:
         m_state.answerLine = line;
         m_state.answerCode = code;
     }
+
+    LowSpeedLimit LowSpeedOf() const { return {m_settings.LowSpeedBytes, m_settings.LowSpeedTimeMs}; }
 
     LineLimit LineLimitOf() const { return {m_settings.MaxLineLength, m_settings.LineAction}; }
 

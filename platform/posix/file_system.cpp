@@ -2,9 +2,6 @@
 #include "platform/file_system.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,25 +12,6 @@ namespace {
 bool StatPath(const std::string& path, struct stat& info)
 {
     return !path.empty() && stat(path.c_str(), &info) == 0;
-}
-
-// Another volume: as MoveFileA does, copy (never over an existing file), make
-// the copy durable, then remove the original. Stopped half way, the original
-// is still in place.
-bool CopyThenRemove(const std::string& from, const std::string& to)
-{
-    std::error_code error;
-    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, error))
-        return false;
-    const int fd = open(to.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool durable = fd >= 0 && fsync(fd) == 0;
-    if (fd >= 0)
-        close(fd);
-    if (!durable) {
-        unlink(to.c_str());
-        return false;
-    }
-    return unlink(from.c_str()) == 0;
 }
 
 }  // namespace
@@ -71,19 +49,10 @@ bool CreateFolderWithParents(const std::string& path)
     return mkdir(folder.c_str(), 0777) == 0 || (errno == EEXIST && FolderExists(folder));
 }
 
-bool MoveFileTo(const std::string& from, const std::string& to)
+bool LinkExists(const std::string& path)
 {
-    // Never replace: an archived file of that name must survive.
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EXDEV)
-        return CopyThenRemove(from, to);
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without RENAME_NOREPLACE: check, then rename.
-    if (EntryExists(to))
-        return false;
-    return rename(from.c_str(), to.c_str()) == 0 || (errno == EXDEV && CopyThenRemove(from, to));
+    struct stat info {};
+    return !path.empty() && lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 bool RemoveFile(const std::string& path)

@@ -39,9 +39,10 @@ bool FolderSearch::Next(std::string& name)
             continue;
         if (fnmatch(m_impl->mask.c_str(), candidate, 0) != 0)
             continue;
-        // Follows symbolic links: a link to a regular file is taken like the file.
+        // A symbolic link is not a regular file: others may plant links in the
+        // folder, and the service must never read or move what they point to.
         struct stat info {};
-        if (fstatat(dirfd(m_impl->dir), candidate, &info, 0) != 0 || !S_ISREG(info.st_mode))
+        if (fstatat(dirfd(m_impl->dir), candidate, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
         name = candidate;
         return true;

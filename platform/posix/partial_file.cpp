@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "common/error/Error.h"
+#include "platform/name_limit.h"
 #include "platform/posix/system_error_text.h"
 
 namespace zsr::platform {
@@ -38,6 +39,21 @@ void SyncFolderOf(const std::string& path)
     }
 }
 
+// The error that making `path` would meet, or 0: a name too long, or anything
+// other than a plain file under it.
+int FinalNameError(const std::string& path)
+{
+    const size_t cut = path.rfind('/');
+    if (!NameFits(cut == std::string::npos ? path : path.substr(cut + 1)) || !PathFits(path))
+        return ENAMETOOLONG;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    return S_ISREG(info.st_mode) ? 0 : EEXIST;
+}
+
 }  // namespace
 
 PartialFile::PartialFile(const std::string& temporaryPath, const std::string& finalPath)
@@ -45,7 +61,11 @@ PartialFile::PartialFile(const std::string& temporaryPath, const std::string& fi
 {
     m_impl->temporaryPath = temporaryPath;
     m_impl->finalPath = finalPath;
-    m_impl->fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (const int error = FinalNameError(finalPath))
+        throw Error(CannotCreate(finalPath, error));
+    m_impl->fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (m_impl->fd < 0 && errno == EEXIST)
+        throw NameTaken(CannotCreate(finalPath, errno));
     if (m_impl->fd < 0)
         throw Error(CannotCreate(finalPath, errno));
 }

@@ -37,7 +37,8 @@ struct SharedReadFile::Impl {
 
 SharedReadFile::SharedReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // O_NOFOLLOW: a link swapped in after the folder scan is refused (ELOOP).
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         throw Error(SystemErrorText(errno));
     struct stat info {};

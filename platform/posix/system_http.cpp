@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "common/error/Error.h"
+#include "common/http/LowSpeedRule.h"
 #include "platform/socket.h"
 #include "platform/tls.h"
 
@@ -174,16 +175,19 @@ bool SendAll(ByteStream& stream, const std::string& bytes)
     }
 }
 
-// Everything the server sends until it closes; nullopt when it falls silent.
-// A TLS failure on the way is left to the caller.
-std::optional<std::string> ReceiveToClose(ByteStream& stream)
+// Everything the server sends until it closes; nullopt when it falls silent
+// or too slow. An answer past the limit (its head allowed for) fails. A TLS
+// failure on the way is left to the caller.
+std::optional<std::string> ReceiveToClose(ByteStream& stream, const ListFetchLimits& limits)
 {
+    constexpr uint64_t kHeadAllowance = 64 * 1024;
+    http::LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
     std::string answer;
-    char buffer[16384];
+    char buffer[65536];
     for (;;) {
         ByteStream::Received received {};
         try {
-            received = stream.Receive(buffer, sizeof buffer, kReceiveTimeoutMs);
+            received = stream.Receive(buffer, sizeof buffer, pace.BoundedWait(kReceiveTimeoutMs));
         } catch (const SocketFailure&) {
             return answer.empty() ? std::nullopt : std::optional<std::string>(answer);
         }
@@ -191,7 +195,12 @@ std::optional<std::string> ReceiveToClose(ByteStream& stream)
             return std::nullopt;
         if (received.outcome == ByteStream::Outcome::Closed)
             return answer;
+        if (answer.size() + received.size > limits.maxBytes + kHeadAllowance)
+            throw Error(ListTooLargeMessage(limits.maxBytes));
         answer.append(buffer, received.size);
+        pace.Moved(received.size);
+        if (pace.Broken())
+            return std::nullopt;
     }
 }
 
@@ -235,7 +244,8 @@ std::string DecodeChunked(const std::string& body)
     return decoded;
 }
 
-std::optional<Answer> ParseAnswer(const std::string& raw)
+// Takes the raw answer over, so the body is not copied.
+std::optional<Answer> ParseAnswer(std::string raw, const ListFetchLimits& limits)
 {
     const size_t headerEnd = raw.find("\r\n\r\n");
     if (raw.compare(0, 5, "HTTP/") != 0 || headerEnd == std::string::npos)
@@ -249,7 +259,13 @@ std::optional<Answer> ParseAnswer(const std::string& raw)
     const std::string length = HeaderValue(headers, "Content-Length");
     if (!length.empty() && length.size() < 16 && length.find_first_not_of("0123456789") == std::string::npos)
         answer.contentLength = std::stoull(length);
-    answer.body = raw.substr(headerEnd + 4);
+    raw.erase(0, headerEnd + 4);
+    if (raw.size() > limits.maxBytes)
+        throw Error(ListTooLargeMessage(limits.maxBytes));
+    // Growing by doubling left up to as much again unused; the parse that
+    // follows holds the body beside the whole tree.
+    raw.shrink_to_fit();
+    answer.body = std::move(raw);
     if (answer.chunked)
         answer.body = DecodeChunked(answer.body);
     return answer;
@@ -310,7 +326,7 @@ std::unique_ptr<ByteStream> OpenStream(const Endpoint& target, const std::string
 
 }  // namespace
 
-std::string FetchListDocument(const std::string& address)
+std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits)
 {
     const size_t schemeLength = ListSchemeLength(address);
     const std::string shown = address.substr(schemeLength);
@@ -336,10 +352,10 @@ std::string FetchListDocument(const std::string& address)
                 + "\r\nUser-Agent: XMLPartner\r\n\r\n";
             if (!SendAll(*stream, request))
                 throw Error(notFound);
-            const std::optional<std::string> raw = ReceiveToClose(*stream);
+            std::optional<std::string> raw = ReceiveToClose(*stream, limits);
             if (!raw)
                 throw Error(notFound);
-            const std::optional<Answer> answer = ParseAnswer(*raw);
+            std::optional<Answer> answer = ParseAnswer(std::move(*raw), limits);
             if (!answer)
                 throw Error(notFound);
             // Over TLS a list that ends at the close is whole only after close_notify.
@@ -356,7 +372,7 @@ std::string FetchListDocument(const std::string& address)
             const std::string firstBlock = answer->body.substr(0, kFirstBlock);
             if (std::string(firstBlock.c_str()).find("404 Not Found") != std::string::npos)
                 throw Error("Http data not available");
-            return answer->body;
+            return std::move(answer->body);
         }
     } catch (const TlsFailure& failure) {
         throw Error(ListNotFoundMessage(shown, failure.what()));

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/link_reparse.h"
+
 namespace zsr::platform {
 
 namespace {
@@ -51,9 +53,17 @@ bool CreateFolderWithParents(const std::string& path)
     return CreateDirectoryA(folder.c_str(), nullptr) || FolderExists(folder);
 }
 
-bool MoveFileTo(const std::string& from, const std::string& to)
+bool LinkExists(const std::string& path)
 {
-    return MoveFileA(from.c_str(), to.c_str()) != 0;
+    // Wildcards would make the search match other names.
+    if (path.empty() || path.find_first_of("*?") != std::string::npos)
+        return false;
+    WIN32_FIND_DATAA data {};
+    const HANDLE search = FindFirstFileA(path.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    return IsLinkReparse(data.dwFileAttributes, data.dwReserved0);
 }
 
 bool RemoveFile(const std::string& path)

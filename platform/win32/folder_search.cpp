@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/link_reparse.h"
+
 namespace zsr::platform {
 
 struct FolderSearch::Impl {
@@ -41,6 +43,10 @@ bool FolderSearch::Next(std::string& name)
         if (!m_impl->includeHidden)
             skipped |= FILE_ATTRIBUTE_HIDDEN;
         if (m_impl->data.dwFileAttributes & skipped)
+            continue;
+        // Symbolic links and junctions are never followed; other reparse
+        // points (deduplicated or cloud files) are ordinary files.
+        if (IsLinkReparse(m_impl->data.dwFileAttributes, m_impl->data.dwReserved0))
             continue;
         name = m_impl->data.cFileName;
         return true;

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include "common/error/Error.h"
+#include "platform/file_system.h"
+#include "platform/name_limit.h"
 #include "platform/win32/system_error_text.h"
 
 namespace zsr::platform {
@@ -24,6 +26,23 @@ std::string CannotCreate(const std::string& path, DWORD error)
     return "Cannot create file \"" + path + "\". " + SystemErrorText(error);
 }
 
+// The error that making `path` would meet, or 0: a name too long, or anything
+// other than a plain file under it (a folder, a link or junction).
+DWORD FinalNameError(const std::string& path)
+{
+    const size_t cut = path.find_last_of("\\/");
+    if (!NameFits(cut == std::string::npos ? path : path.substr(cut + 1)) || !PathFits(path))
+        return ERROR_FILENAME_EXCED_RANGE;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? 0 : error;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return ERROR_ACCESS_DENIED;
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && LinkExists(path) ? ERROR_ALREADY_EXISTS : 0;
+}
+
 }  // namespace
 
 PartialFile::PartialFile(const std::string& temporaryPath, const std::string& finalPath)
@@ -31,11 +50,19 @@ PartialFile::PartialFile(const std::string& temporaryPath, const std::string& fi
 {
     m_impl->temporaryPath = temporaryPath;
     m_impl->finalPath = finalPath;
+    if (const DWORD error = FinalNameError(finalPath))
+        throw Error(CannotCreate(finalPath, error));
     // Hidden, so an upload scan of the same folder never takes a partial file.
-    m_impl->handle = CreateFileA(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (m_impl->handle == INVALID_HANDLE_VALUE)
-        throw Error(CannotCreate(finalPath, GetLastError()));
+    // CREATE_NEW fails on anything under the name, a link included, and
+    // never opens what a link points to.
+    m_impl->handle = CreateFileA(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (m_impl->handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+            throw NameTaken(CannotCreate(finalPath, error));
+        throw Error(CannotCreate(finalPath, error));
+    }
 }
 
 PartialFile::~PartialFile()

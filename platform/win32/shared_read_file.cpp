@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "common/error/Error.h"
+#include "platform/win32/link_reparse.h"
 #include "platform/win32/system_error_text.h"
 
 namespace zsr::platform {
@@ -13,18 +14,65 @@ struct SharedReadFile::Impl {
     uint64_t size = 0;
 };
 
+namespace {
+
+HANDLE OpenDenyingWriters(const std::string& path, DWORD flags)
+{
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | flags, nullptr);
+}
+
+bool SameFile(HANDLE first, HANDLE second)
+{
+    BY_HANDLE_FILE_INFORMATION a {}, b {};
+    return GetFileInformationByHandle(first, &a) && GetFileInformationByHandle(second, &b)
+        && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
+        && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+[[noreturn]] void Fail(DWORD error, HANDLE first, HANDLE second = INVALID_HANDLE_VALUE)
+{
+    if (first != INVALID_HANDLE_VALUE)
+        CloseHandle(first);
+    if (second != INVALID_HANDLE_VALUE)
+        CloseHandle(second);
+    throw Error(SystemErrorText(error));
+}
+
+// Opens the entry itself, never what a symbolic link or junction points to: a
+// link swapped in after the folder scan is refused. Another kind of reparse
+// point is the file (deduplicated, cloud placeholder): it is opened again the
+// ordinary way so its content reads as usual, and kept only when that second
+// handle is the same file as the first.
+HANDLE OpenWithoutFollowingLinks(const std::string& path)
+{
+    const HANDLE entry = OpenDenyingWriters(path, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (entry == INVALID_HANDLE_VALUE)
+        Fail(GetLastError(), entry);
+    FILE_ATTRIBUTE_TAG_INFO info {};
+    if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &info, sizeof info))
+        Fail(GetLastError(), entry);
+    if (IsLinkReparse(info.FileAttributes, info.ReparseTag))
+        Fail(ERROR_CANT_ACCESS_FILE, entry);
+    if (!(info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return entry;
+    const HANDLE content = OpenDenyingWriters(path, 0);
+    if (content == INVALID_HANDLE_VALUE)
+        Fail(GetLastError(), entry);
+    if (!SameFile(entry, content))
+        Fail(ERROR_CANT_ACCESS_FILE, entry, content);
+    CloseHandle(entry);
+    return content;
+}
+
+}  // namespace
+
 SharedReadFile::SharedReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
 {
-    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        throw Error(SystemErrorText(GetLastError()));
+    const HANDLE handle = OpenWithoutFollowingLinks(path);
     LARGE_INTEGER size {};
-    if (!GetFileSizeEx(handle, &size)) {
-        const DWORD error = GetLastError();
-        CloseHandle(handle);
-        throw Error(SystemErrorText(error));
-    }
+    if (!GetFileSizeEx(handle, &size))
+        Fail(GetLastError(), handle);
     m_impl->handle = handle;
     m_impl->size = static_cast<uint64_t>(size.QuadPart);
 }

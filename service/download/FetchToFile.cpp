@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "common/http/HttpClient.h"
@@ -35,34 +37,45 @@ size_t FolderEnd(const std::string& path)
     return cut == std::string::npos ? 0 : cut + 1;
 }
 
-// A fixed-length name per final name (FNV-1a of it), so a long name cannot make
-// the temporary too long, and a retry of the same file reuses its temporary.
-std::string TemporaryPathFor(const std::string& path)
+// An unpredictable name beside `path`, of fixed length whatever the final
+// name, so nobody can plant a file or link under it beforehand.
+std::string RandomTemporaryPathFor(const std::string& path)
 {
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : path) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
+    static std::random_device source;
+    const uint64_t value = (static_cast<uint64_t>(source()) << 32) ^ source();
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(value));
     return path.substr(0, FolderEnd(path)) + kFetchTemporaryPrefix + hex;
+}
+
+// A new partial file under a fresh name; a name someone took is passed by.
+std::unique_ptr<platform::PartialFile> CreatePartialFile(const std::string& path)
+{
+    constexpr int kAttempts = 16;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return std::make_unique<platform::PartialFile>(RandomTemporaryPathFor(path), path);
+        } catch (const platform::PartialFile::NameTaken&) {
+            if (attempt == kAttempts)
+                throw;
+        }
+    }
 }
 
 }  // namespace
 
 bool FetchToFile(const std::string& url, const std::string& path)
 {
-    platform::PartialFile file(TemporaryPathFor(path), path);
+    const std::unique_ptr<platform::PartialFile> file = CreatePartialFile(path);
     try {
         http::HttpClient fetchClient(http::ClientSettings::Fetch());
-        PartialFileStream stream(file);
+        PartialFileStream stream(*file);
         fetchClient.HttpGetStream(url, stream);
-        file.Flush();
+        file->Flush();
     } catch (...) {
         return false;  // the partial file is removed with `file`
     }
-    file.Commit();
+    file->Commit();
     return true;
 }
 
@@ -80,6 +93,7 @@ void CleanFetchLeftovers(const std::string& folder)
         while (search.Next(name))
             leftovers.push_back(name);
     }
+    // Removing an entry never follows it: a link is removed, not its target.
     for (const std::string& name : leftovers)
         platform::RemoveFile(folder + name);
 }

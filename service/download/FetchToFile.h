@@ -6,11 +6,13 @@
 
 namespace zsr {
 
-// Fetches `url` with a fresh fetch client (no proxy, no redirects) into a
-// temporary file beside `path`, which takes the name `path` only when the whole
-// body has arrived and is on the disk. True on success. A failed request (or a
-// failed write) is swallowed: false, and no file is left behind. Failing to
-// create the file (the temporary, or `path` at the final rename) throws
+// Fetches `url` with a fresh fetch client (no proxy, no redirects) into a new
+// temporary file beside `path`, under an unpredictable name, which takes the
+// name `path` only when the whole body has arrived and is on the disk. True on
+// success. A failed request (or a failed write) is swallowed: false, and no
+// file is left behind. Before the request goes out it is checked that `path`
+// can be made (its length, nothing but a plain file under it, a folder that
+// can be written); that failing, or the final rename failing, throws
 // zsr::Error("Cannot create file \"<path>\". <system text>").
 bool FetchToFile(const std::string& url, const std::string& path);
 

@@ -12,6 +12,7 @@
 #include "service/filelist/FileListDocument.h"
 #include "service/host/ActivityIndication.h"
 #include "service/logs/LogFile.h"
+#include "service/upload/UploadMemory.h"
 
 namespace zsr {
 
@@ -65,6 +66,7 @@ private:
 
     std::string m_programFolder;
     const Clock& m_clock;
+    UploadMemory m_uploadMemory;
     // The download folder whose leftovers of interrupted fetches were removed.
     std::string m_downloadFolderCleaned;
 };

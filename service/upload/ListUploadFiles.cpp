@@ -6,7 +6,8 @@
 
 namespace zsr {
 
-void ListUploadFiles(std::vector<std::string>& list, const std::string& folder, const std::string& mask, size_t limit)
+void ListUploadFiles(std::vector<std::string>& list, const std::string& folder, const std::string& mask, size_t limit,
+    const std::function<bool(const std::string&)>& passOver)
 {
     if (folder == std::string(1, platform::kPathSeparator))
         return;
@@ -15,7 +16,7 @@ void ListUploadFiles(std::vector<std::string>& list, const std::string& folder, 
     std::string name;
     // Stops reading the folder as soon as the limit is reached.
     while ((limit == 0 || taken < limit) && search.Next(name)) {
-        if (name == "." || name == "..")
+        if (name == "." || name == ".." || (passOver && passOver(name)))
             continue;
         list.push_back(name);
         ++taken;

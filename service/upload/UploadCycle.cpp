@@ -1,12 +1,17 @@
 // The upload tick: posts up to three files of the upload folder to the upload
 // script, archives each posted file under a dated unique name in UsedFiles,
 // logs every step to LogUpload, and pauses the direction after a failed post.
+// The archive is checked before anything is posted, and held (never through a
+// link) until the tick ends, so a posted file is never posted again.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/http/HttpErrors.h"
 #include "common/text/Text.h"
 #include "platform/file_system.h"
+#include "platform/held_sub_folder.h"
 #include "service/host/ZSRService.h"
 #include "service/upload/ListUploadFiles.h"
 #include "service/upload/UniqueArchiveName.h"
@@ -17,6 +22,7 @@ namespace zsr {
 namespace {
 
 constexpr size_t kFilesPerTick = 3;
+const char kArchiveSubFolder[] = "UsedFiles";
 
 struct UploadOutcome {
     bool failed = false;    // the post failed, or an unexpected error escaped it
@@ -60,33 +66,118 @@ UploadOutcome PostOneFile(TZSRService& service, const std::string& name)
     return outcome;  // the form is freed here, which closes the file
 }
 
-// One file, from "Incearca" to the archive; false when the loop must stop.
-bool UploadOneFile(TZSRService& service, const std::string& name)
-{
-    service.LogUpload.AddEntry("Incearca", name);
-    service.UploadStamp = service.ClockSource().Now();
+// One upload tick's work, with the archive held for the whole tick.
+class UploadTick {
+public:
+    UploadTick(TZSRService& service, UploadMemory& memory) : m_service(service), m_memory(memory) {}
 
-    const UploadOutcome outcome = PostOneFile(service, name);
+    // Holds UsedFiles, creating it when missing; false (logged, paused) when
+    // it is not a real folder that can be written.
+    bool HoldArchive()
+    {
+        try {
+            m_archive = std::make_unique<platform::HeldSubFolder>(m_service.UploadRoot, kArchiveSubFolder);
+            return true;
+        } catch (const std::exception& error) {
+            ArchiveFailed(error.what());
+            return false;
+        }
+    }
 
-    // A file that could not be attached was not sent: it stays in the upload
-    // folder for a later tick instead of being archived unsent (on Windows the
-    // move fails anyway while a writer holds the file).
-    if (!outcome.failed && outcome.attached) {
-        const std::string archived = UniqueArchiveName(
-            service.ArchiveFolder, DatedArchiveName(service.ClockSource().Now(), name));
-        platform::MoveFileTo(service.UploadRoot + name, service.ArchiveFolder + archived);
+    // One file, from "Incearca" to the archive; false when the loop must stop.
+    bool UploadOneFile(const std::string& name)
+    {
+        if (m_memory.postedNotArchived.count(name) != 0)
+            return ArchivePosted(name);
+        // The name it will get must fit before the file goes out.
+        try {
+            ArchiveName(name);
+        } catch (const std::exception& error) {
+            ArchiveFailed(error.what());
+            return false;
+        }
+
+        m_service.LogUpload.AddEntry("Incearca", name);
+        m_service.UploadStamp = m_service.ClockSource().Now();
+        const UploadOutcome outcome = PostOneFile(m_service, name);
+
+        // A file that could not be attached was not sent: it is neither
+        // archived nor reported as sent, and waits out the pause time so it
+        // does not hold up the files behind it.
+        const bool sent = !outcome.failed && outcome.attached;
+        if (!outcome.failed && !outcome.attached)
+            m_memory.unattachedSince[name] = m_service.ClockSource().Now();
+        std::optional<std::string> archiveError;
+        if (sent) {
+            m_memory.postedNotArchived.insert(name);
+            archiveError = MoveToArchive(name);
+        }
+        if (sent)
+            m_service.LogUpload.AddEntry("Succes", name);
+        if (!outcome.answer.empty())
+            m_service.LogUpload.AddEntry("PHP Output", outcome.answer);
+        if (outcome.failed) {
+            m_service.UploadSuspended = true;
+            m_service.LogUpload.AddEntry(
+                "Error", "Suspend on exception ... [ " + outcome.errorText + " ] " + outcome.answer);
+            return false;
+        }
+        if (archiveError) {
+            Pause(*archiveError);
+            return false;
+        }
+        return true;
     }
-    if (!outcome.failed)
-        service.LogUpload.AddEntry("Succes", name);
-    if (!outcome.answer.empty())
-        service.LogUpload.AddEntry("PHP Output", outcome.answer);
-    if (outcome.failed) {
-        service.UploadSuspended = true;
-        service.LogUpload.AddEntry("Error", "Suspend on exception ... [ " + outcome.errorText + " ] " + outcome.answer);
-        return false;
+
+private:
+    std::string ArchiveName(const std::string& name) const
+    {
+        const std::string dated = DatedArchiveName(m_service.ClockSource().Now(), name);
+        return UniqueArchiveName(m_service.ArchiveFolder, dated,
+            [this](const std::string& candidate) { return m_archive->Contains(candidate); });
     }
-    return true;
-}
+
+    // The error text when the move failed; a file that was moved, or that is
+    // no longer there to move, is forgotten.
+    std::optional<std::string> MoveToArchive(const std::string& name)
+    {
+        try {
+            m_archive->MoveIn(name, ArchiveName(name));
+        } catch (const std::exception& error) {
+            if (platform::EntryExists(m_service.UploadRoot + name))
+                return std::string(error.what());
+        }
+        m_memory.postedNotArchived.erase(name);
+        return std::nullopt;
+    }
+
+    // A file posted earlier whose move failed: only the move is tried again.
+    bool ArchivePosted(const std::string& name)
+    {
+        if (const std::optional<std::string> error = MoveToArchive(name)) {
+            m_service.UploadStamp = m_service.ClockSource().Now();
+            Pause(*error);
+            return false;
+        }
+        return true;
+    }
+
+    void ArchiveFailed(const std::string& reason)
+    {
+        m_service.UploadStamp = m_service.ClockSource().Now();
+        Pause(reason);
+    }
+
+    void Pause(const std::string& reason)
+    {
+        m_service.UploadSuspended = true;
+        m_service.LogUpload.AddEntry("Error", "Eroare la arhivarea fisierului : " + reason);
+    }
+
+    TZSRService& m_service;
+    UploadMemory& m_memory;
+    std::unique_ptr<platform::HeldSubFolder> m_archive;
+};
 
 }  // namespace
 
@@ -99,23 +190,32 @@ void TZSRService::TimerUploadTimer()
     if (UploadSuspended)
         return;
 
+    // Files that could not be attached wait out the pause time. A posted file
+    // that is gone is forgotten, so a new file of its name is posted.
+    const LocalDateTime now = m_clock.Now();
+    std::erase_if(m_uploadMemory.unattachedSince,
+        [&](const auto& entry) { return WholeMinutesBetween(entry.second, now) > UploadPauseMinutes; });
+    std::erase_if(m_uploadMemory.postedNotArchived,
+        [&](const std::string& name) { return !platform::EntryExists(UploadRoot + name); });
     std::vector<std::string> names;
-    ListUploadFiles(names, UploadRoot, UploadMask, kFilesPerTick);
+    ListUploadFiles(names, UploadRoot, UploadMask, kFilesPerTick,
+        [this](const std::string& name) { return m_uploadMemory.unattachedSince.count(name) != 0; });
     if (names.empty())
         return;
-    if (!platform::FolderExists(ArchiveFolder))
-        platform::CreateFolderWithParents(ArchiveFolder);
 
+    UploadTick tick(*this, m_uploadMemory);
     UploadActivity.Set(ActivityIndication::Busy);
-    for (const std::string& name : names) {
-        try {
-            if (!UploadOneFile(*this, name))
+    if (tick.HoldArchive()) {
+        for (const std::string& name : names) {
+            try {
+                if (!tick.UploadOneFile(name))
+                    break;
+            } catch (const std::exception&) {
+                // One file's trouble (a log that cannot be written...) is not the next file's.
+            }
+            if (UploadSuspended)
                 break;
-        } catch (const std::exception&) {
-            // One file's trouble (a log that cannot be written...) is not the next file's.
         }
-        if (UploadSuspended)
-            break;
     }
     UploadActivity.Set(ActivityIndication::Idle);
 }

@@ -29,6 +29,26 @@ std::string DispositionLine(const std::string& fieldName)
     return "Content-Disposition: form-data; name=\"" + fieldName + "\"";
 }
 
+// As browsers write a file name into a part header: a quote or a line break
+// would end the parameter or the header, so they go percent-encoded. No other
+// byte changes, so names Windows allows go out as they are.
+std::string FilenameParameter(const std::string& path)
+{
+    std::string encoded;
+    encoded.reserve(path.size());
+    for (const char c : path) {
+        if (c == '"')
+            encoded += "%22";
+        else if (c == '\r')
+            encoded += "%0D";
+        else if (c == '\n')
+            encoded += "%0A";
+        else
+            encoded += c;
+    }
+    return encoded;
+}
+
 }  // namespace
 
 UploadForm::UploadForm(const Clock& clock) : m_boundary("--------" + BoundaryTime(clock.Now()))
@@ -50,7 +70,8 @@ void UploadForm::AddFilePart(const std::string& fieldName, const std::string& pa
     // Opened first: when this throws, nothing has been added.
     auto file = std::make_unique<platform::SharedReadFile>(path);
     Segment head;
-    head.text = "--" + m_boundary + kLineBreak + DispositionLine(fieldName) + "; filename=\"" + path + "\"" + kLineBreak
+    head.text = "--" + m_boundary + kLineBreak + DispositionLine(fieldName) + "; filename=\"" + FilenameParameter(path) + "\""
+        + kLineBreak
         + "Content-Type: " + contentType + kLineBreak + kLineBreak;
     Segment content;
     content.file = std::move(file);

@@ -27,8 +27,9 @@ public:
     // "multipart/form-data; boundary=" and FormBoundary.
     std::string FormContentType() const;
 
-    // Opens the file for reading with writers denied and appends a file part
-    // whose filename is `path` as given. Throws zsr::Error when the file cannot
+    // Opens the file for reading with writers denied (never through a link)
+    // and appends a file part whose filename is `path`, with '"', CR and LF
+    // written as %22, %0D and %0A. Throws zsr::Error when the file cannot
     // be opened so; the form is then unchanged. The file stays open until the
     // form is freed.
     void AddFilePart(const std::string& fieldName, const std::string& path, const std::string& contentType);

@@ -10,6 +10,7 @@
 
 #include "platform/event_loop.h"
 #include "service/host/ZSRService.h"
+#include "service/logs/LogFileReader.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
@@ -28,7 +29,7 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 Entries Of(const LogFile& log)
 {
     Entries entries;
-    for (const LogEntry& entry : log.Entries())
+    for (const LogEntry& entry : ReadLogFile(log.FileName()))
         entries.emplace_back(entry.Title, entry.Description);
     return entries;
 }
@@ -116,7 +117,7 @@ TEST_F(DownloadCycle, FetchesOneMissingFilePerTickInListOrderAndConfirmsIt)
         (Entries {{"Incearca", "a.txt"}, {"Succes", "a.txt"}, {"PHPOutput (getFile", "Confirmed a.txt"},
             {"Incearca", "b.bin"}, {"Succes", "b.bin"}, {"PHPOutput (getFile", "Confirmed b.bin"},
             {"Incearca", "c.txt"}, {"Succes", "c.txt"}, {"PHPOutput (getFile", "Confirmed c.txt"}}));
-    EXPECT_TRUE(service->LogError.Entries().empty());
+    EXPECT_TRUE(Of(service->LogError).empty());
 
     Tick();  // every entry was removed: the list is loaded anew
     EXPECT_EQ(Journal("getFileList").size(), 2u);
@@ -233,7 +234,7 @@ TEST_F(DownloadCycle, ACutBodyLeavesNoFileAndIsFetchedAgainLater)
     Tick();  // the cut fetch
 
     EXPECT_EQ(Of(service->LogDown), (Entries {{"Incearca", "big.txt"}}));
-    EXPECT_TRUE(service->LogError.Entries().empty());
+    EXPECT_TRUE(Of(service->LogError).empty());
     EXPECT_FALSE(service->DownloadSuspended);
     EXPECT_TRUE(FolderContent(downloadFolder).empty()) << "neither the name nor a partial file";
     EXPECT_TRUE(Journal("confirmFile").empty());
@@ -279,6 +280,7 @@ TEST_F(DownloadCycle, AFileThatCannotBeCreatedPausesAndKeepsTheEntry)
     EXPECT_TRUE(service->TimerDownload.Enabled());
     EXPECT_EQ(FolderContent(downloadFolder), std::vector<std::string> {"d.txt"});
     EXPECT_TRUE(Journal("confirmFile").empty());
+    EXPECT_TRUE(Journal("getFile").empty()) << "found out before the request";
 
     // Twenty minutes after the last list request: the pause is over at once,
     // and the entry is still held.
@@ -297,8 +299,8 @@ TEST_F(DownloadCycle, AFailedConfirmationOfAPresentFileEscapesTheTick)
     service->DownloadPhp = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort()) + "/download.php";
 
     EXPECT_THROW(service->TimerDownloadTimer(), std::exception);
-    EXPECT_TRUE(service->LogDown.Entries().empty());
-    EXPECT_TRUE(service->LogError.Entries().empty());
+    EXPECT_TRUE(Of(service->LogDown).empty());
+    EXPECT_TRUE(Of(service->LogError).empty());
     EXPECT_FALSE(service->DownloadSuspended);
     EXPECT_TRUE(service->XMLDom.HasFileList());
 }
@@ -309,6 +311,63 @@ TEST_F(DownloadCycle, LeftoversOfAnInterruptedFetchAreRemovedAtTheFirstTick)
     WriteFileBytes(downloadFolder + "kept.txt", "whole");
     Tick();
     EXPECT_EQ(FolderContent(downloadFolder), std::vector<std::string> {"kept.txt"});
+}
+
+
+TEST_F(DownloadCycle, ANameTooLongForTheFileSystemIsRefusedBeforeTheRequest)
+{
+    const std::string name = std::string(256, 'n');
+    WriteControl(server.DataFolder(), "list-body", "<files><file size=\"1\">" + name + "</file></files>");
+    Tick();
+    Tick();
+    const Entries down = Of(service->LogDown);
+    ASSERT_EQ(down.size(), 2u);
+    EXPECT_EQ(down[1], (std::pair<std::string, std::string> {"EROARE",
+                           " -> Suspend on exception (getFile) : Cannot create file \"" + downloadFolder + name
+                               + "\". File name too long"}));
+    EXPECT_TRUE(Journal("getFile").empty());
+    EXPECT_TRUE(FolderContent(downloadFolder).empty());
+}
+
+// The list reader refuses C0 controls (XML 1.0) and turns tabs and line breaks
+// into blanks, so DEL is the control character a list can bring; the rest of
+// the range is covered by IsPlainFileName's own test.
+TEST_F(DownloadCycle, NamesWithControlCharactersAreNeverRequestedNorWritten)
+{
+    Publish("ok.txt", "fine");
+    WriteControl(server.DataFolder(), "list-body",
+        "<?xml version=\"1.0\"?><files>"
+        "<file size=\"1\">delete\x7f.txt</file><file size=\"1\">\x7f</file>"
+        "<file size=\"4\">ok.txt</file></files>");
+
+    for (int i = 0; i < 4; ++i)
+        Tick();
+
+    EXPECT_EQ(Names(Journal("getFile")), std::vector<std::string> {"ok.txt"});
+    EXPECT_EQ(Names(Journal("confirmFile")), (std::vector<std::string> {"ok.txt", "ok.txt"}));
+    EXPECT_EQ(FolderContent(downloadFolder), std::vector<std::string> {"ok.txt"});
+    EXPECT_FALSE(service->DownloadSuspended);
+}
+
+// Someone who can write the download folder plants links under listed names:
+// they count as present and are only confirmed, so nothing is written through them.
+TEST_F(DownloadCycle, ALinkUnderAListedNameIsConfirmedAndNeverWrittenThrough)
+{
+    test::TempDir elsewhere;
+    WriteFileBytes(elsewhere.File("target"), "not for the service to write");
+    fs::create_symlink(elsewhere.File("target"), downloadFolder + "linked.txt");
+    fs::create_symlink(elsewhere.File("absent"), downloadFolder + "dangling.txt");
+    Publish("linked.txt", "from the server");
+    Publish("dangling.txt", "from the server");
+
+    for (int i = 0; i < 3; ++i)
+        Tick();
+
+    EXPECT_TRUE(Journal("getFile").empty());
+    EXPECT_EQ(Names(Journal("confirmFile")), (std::vector<std::string> {"dangling.txt", "linked.txt"}));
+    EXPECT_EQ(ReadFileBytes(elsewhere.File("target")), "not for the service to write");
+    EXPECT_FALSE(fs::exists(elsewhere.File("absent")));
+    EXPECT_TRUE(fs::is_symlink(downloadFolder + "linked.txt"));
 }
 
 }  // namespace

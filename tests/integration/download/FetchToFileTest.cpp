@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/partial_file.h"
 #include "service/download/FetchToFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/DemoJournal.h"
@@ -79,6 +80,41 @@ TEST_F(FetchToFileTest, AFolderThatCannotTakeTheFileThrowsTheCreateMessage)
     } catch (const std::exception& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot create file \"" + path + "\". No such file or directory");
     }
+}
+
+
+// A link planted where the fetch writes: under a temporary name it is passed
+// by, under the final name (after the check) it is replaced, never followed.
+TEST_F(FetchToFileTest, PlantedLinksAreNeverWrittenThrough)
+{
+    test::TempDir elsewhere;
+    test::WriteFileBytes(elsewhere.File("target"), "theirs");
+    const std::string temporary = dir.File(".zsr-partial-planted");
+    fs::create_symlink(elsewhere.File("target"), temporary);
+    EXPECT_THROW(platform::PartialFile(temporary, dir.File("f.txt")), platform::PartialFile::NameTaken);
+    fs::create_symlink(elsewhere.File("absent"), dir.File(".zsr-partial-dangling"));
+    EXPECT_THROW(platform::PartialFile(dir.File(".zsr-partial-dangling"), dir.File("f.txt")), platform::PartialFile::NameTaken);
+    EXPECT_FALSE(fs::exists(elsewhere.File("absent")));
+
+    {
+        platform::PartialFile file(dir.File(".zsr-partial-mine"), dir.File("f.txt"));
+        file.Write("ours", 4);
+        fs::create_symlink(elsewhere.File("target"), dir.File("f.txt"));
+        file.Commit();
+    }
+    EXPECT_FALSE(fs::is_symlink(dir.File("f.txt")));
+    EXPECT_EQ(test::ReadFileBytes(dir.File("f.txt")), "ours");
+    EXPECT_EQ(test::ReadFileBytes(elsewhere.File("target")), "theirs");
+
+    // Before the request, a link under the final name stops the fetch.
+    fs::remove(dir.File("f.txt"));
+    fs::create_symlink(elsewhere.File("target"), dir.File("f.txt"));
+    test::WriteFileBytes(server.DataFolder() + "outbox/f.txt", "served");
+    EXPECT_THROW(FetchToFile(Url("f.txt"), dir.File("f.txt")), std::exception);
+    EXPECT_TRUE(test::JournalOf(server.DataFolder(), "getFile").empty());
+
+    CleanFetchLeftovers(dir.Folder());
+    EXPECT_EQ(test::ReadFileBytes(elsewhere.File("target")), "theirs");
 }
 
 }  // namespace

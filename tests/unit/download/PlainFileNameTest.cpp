@@ -36,6 +36,17 @@ TEST(IsPlainFileName, AcceptsOnlyNamesThatStayInTheFolder)
     }
 }
 
+TEST(IsPlainFileName, RefusesEveryControlCharacter)
+{
+    for (int c = 0x01; c <= 0x7F; ++c) {
+        const std::string name = "a" + std::string(1, static_cast<char>(c)) + "b.txt";
+        const bool control = c <= 0x1F || c == 0x7F;
+        const bool separator = c == '/' || c == '\\' || c == ':';
+        EXPECT_EQ(IsPlainFileName(name), !control && !separator) << "character " << c;
+    }
+    EXPECT_TRUE(IsPlainFileName("\xc4\x83\x80\x9f.txt")) << "bytes above 0x7F are not controls here";
+}
+
 TEST(IsFetchTemporaryName, RecognisesOnlyTheReservedPrefix)
 {
     EXPECT_TRUE(IsFetchTemporaryName(".zsr-partial-0123456789abcdef"));

@@ -1,6 +1,7 @@
 // The file facilities on the real Win32 API (under Wine in CI): the folder
 // search's wildcards and attributes, the share mode that keeps writers out,
-// moves, and the partial file of a fetch.
+// the held archive folder and moves into it, reparse tags, name limits, and
+// the partial file of a fetch.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,10 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "platform/held_sub_folder.h"
+#include "platform/name_limit.h"
 #include "platform/partial_file.h"
+#include "platform/win32/link_reparse.h"
 #include "service/upload/ListUploadFiles.h"
 #include "service/upload/UniqueArchiveName.h"
 #include "service/upload/UploadForm.h"
+#include "tests/support/HoldError.h"
 #include "tests/support/TempDir.h"
 
 namespace zsr {
@@ -23,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempDir;
+using test::HoldError;
 using test::WriteFileBytes;
 
 std::vector<std::string> Sorted(std::vector<std::string> names)
@@ -93,25 +99,84 @@ TEST(WindowsSharedRead, AFileOpenForWritingIsNotAttachedAndAnAttachedFileCannotB
     EXPECT_TRUE(writer.is_open()) << "freeing the form closes the file";
 }
 
-TEST(WindowsFileSystem, MovesCreatesAndNames)
+TEST(WindowsHeldSubFolder, IsCreatedHeldAndMovedIntoWithoutReplacing)
 {
     TempDir dir;
-    const std::string archive = dir.Folder() + "UsedFiles\\deeper\\";
-    EXPECT_TRUE(platform::CreateFolderWithParents(archive));
-    EXPECT_TRUE(platform::FolderExists(archive));
-    EXPECT_FALSE(platform::FileExists(archive));
+    {
+        platform::HeldSubFolder held(dir.Folder(), "UsedFiles");
+        EXPECT_TRUE(platform::FolderExists(dir.Folder() + "UsedFiles\\"));
+        const std::string archive = dir.Folder() + "UsedFiles\\";
+        WriteFileBytes(dir.File("report.txt"), "one");
+        WriteFileBytes(archive + "20240131report.txt", "earlier");
+        EXPECT_TRUE(held.Contains("20240131report.txt"));
+        EXPECT_FALSE(held.Contains("20240131report(2).txt"));
+        const std::string name = UniqueArchiveName(archive, "20240131report.txt");
+        EXPECT_EQ(name, "20240131report(2).txt");
+        EXPECT_THROW(held.MoveIn("report.txt", "20240131report.txt"), std::exception) << "never replaces";
+        EXPECT_EQ(test::ReadFileBytes(archive + "20240131report.txt"), "earlier");
+        held.MoveIn("report.txt", name);
+        EXPECT_FALSE(platform::FileExists(dir.File("report.txt")));
+        EXPECT_EQ(test::ReadFileBytes(archive + name), "one");
+        EXPECT_THROW(held.MoveIn("gone.txt", "x.txt"), std::exception);
 
-    WriteFileBytes(dir.File("report.txt"), "one");
-    WriteFileBytes(archive + "20240131report.txt", "earlier");
-    const std::string name = UniqueArchiveName(archive, "20240131report.txt");
-    EXPECT_EQ(name, "20240131report(2).txt");
-    EXPECT_FALSE(platform::MoveFileTo(dir.File("report.txt"), archive + "20240131report.txt"))
-        << "MoveFileA never replaces";
-    EXPECT_TRUE(platform::MoveFileTo(dir.File("report.txt"), archive + name));
-    EXPECT_FALSE(platform::FileExists(dir.File("report.txt")));
-    EXPECT_EQ(test::ReadFileBytes(archive + name), "one");
-    EXPECT_FALSE(platform::MoveFileTo(dir.File("gone.txt"), archive + "x.txt"));
-    EXPECT_FALSE(platform::MoveFileTo(archive + name, dir.Folder() + "no\\such\\folder\\x.txt"));
+        // Held without delete sharing: it cannot be renamed away meanwhile.
+        EXPECT_FALSE(MoveFileA((dir.Folder() + "UsedFiles").c_str(), dir.File("Renamed").c_str()));
+    }
+    EXPECT_TRUE(MoveFileA((dir.Folder() + "UsedFiles").c_str(), dir.File("Renamed").c_str()));
+    WriteFileBytes(dir.File("UsedFiles"), "a file");
+    EXPECT_EQ(HoldError(dir.Folder()), "UsedFiles is not a folder");
+}
+
+TEST(WindowsHeldSubFolder, ALinkOrJunctionIsRefused)
+{
+    TempDir dir;
+    TempDir elsewhere;
+    if (!CreateSymbolicLinkA((dir.Folder() + "UsedFiles").c_str(), elsewhere.Path().string().c_str(),
+            SYMBOLIC_LINK_FLAG_DIRECTORY))
+        GTEST_SKIP() << "this system makes no directory links (the tag check is tested below)";
+    if (!platform::LinkExists(dir.Folder() + "UsedFiles"))
+        GTEST_SKIP() << "this system's links carry no reparse tag its file functions show (Wine); the tag check is tested below";
+    EXPECT_EQ(HoldError(dir.Folder()), "UsedFiles is a link, not a folder");
+}
+
+// Wine makes no junctions: the check that tells links from other reparse
+// points is tested as the unit it is.
+TEST(WindowsReparseTags, OnlySymbolicLinksAndJunctionsAreLinks)
+{
+    const DWORD reparse = FILE_ATTRIBUTE_REPARSE_POINT;
+    const struct {
+        const char* label;
+        DWORD attributes;
+        DWORD tag;
+        bool link;
+    } rows[] = {
+        {"symbolic link", reparse, IO_REPARSE_TAG_SYMLINK, true},
+        {"directory symbolic link", reparse | FILE_ATTRIBUTE_DIRECTORY, IO_REPARSE_TAG_SYMLINK, true},
+        {"junction", reparse | FILE_ATTRIBUTE_DIRECTORY, IO_REPARSE_TAG_MOUNT_POINT, true},
+        {"deduplicated file", reparse, 0x80000013u, false},
+        {"cloud placeholder", reparse, 0x9000001Au, false},
+        {"archive stub (HSM)", reparse, 0xC0000004u, false},
+        {"plain file", FILE_ATTRIBUTE_ARCHIVE, 0, false},
+        {"tag field without the reparse attribute", FILE_ATTRIBUTE_ARCHIVE, IO_REPARSE_TAG_SYMLINK, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(platform::IsLinkReparse(row.attributes, row.tag), row.link);
+    }
+}
+
+TEST(WindowsNameLimit, CountsUtf16UnitsAndTheAnsiPathLimit)
+{
+    EXPECT_TRUE(platform::NameFits(std::string(255, 'n')));
+    EXPECT_FALSE(platform::NameFits(std::string(256, 'n')));
+    EXPECT_TRUE(platform::PathFits("C:\\" + std::string(256, 'n')));
+    EXPECT_FALSE(platform::PathFits("C:\\" + std::string(257, 'n')));
+    EXPECT_EQ(platform::LastCharacterStart("abc"), 2u);
+    TempDir dir;
+    const std::string folder = dir.Folder() + "UsedFiles\\";
+    const std::string name = UniqueArchiveName(folder, "20240131" + std::string(251, 'n') + ".txt");
+    EXPECT_TRUE(name.starts_with("20240131nnn") && name.ends_with(".txt")) << name;
+    EXPECT_LT(folder.size() + name.size(), static_cast<size_t>(MAX_PATH)) << "shortened to the whole path's limit";
 }
 
 TEST(WindowsPartialFile, IsHiddenWhileWrittenAndGetsItsNameWhenWhole)
@@ -140,18 +205,29 @@ TEST(WindowsPartialFile, IsHiddenWhileWrittenAndGetsItsNameWhenWhole)
     EXPECT_FALSE(platform::EntryExists(dir.File("never.txt")));
 }
 
+// Found out before anything is written (and before the fetch request).
 TEST(WindowsPartialFile, ANameTheFileSystemRefusesFailsWithTheCreateMessage)
 {
     TempDir dir;
-    const std::string final = dir.File("a?b.txt");
-    platform::PartialFile file(dir.File(".zsr-partial-2"), final);
-    file.Write("x", 1);
-    try {
-        file.Commit();
-        FAIL() << "no error";
-    } catch (const std::exception& error) {
-        EXPECT_TRUE(std::string(error.what()).starts_with("Cannot create file \"" + final + "\". ")) << error.what();
+    fs::create_directory(dir.File("folder.txt"));
+    for (const std::string& final : {dir.File("a?b.txt"), dir.File("folder.txt"), dir.File(std::string(256, 'n'))}) {
+        SCOPED_TRACE(final);
+        try {
+            platform::PartialFile file(dir.File(".zsr-partial-2"), final);
+            FAIL() << "no error";
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with("Cannot create file \"" + final + "\". ")) << error.what();
+        }
+        EXPECT_FALSE(platform::EntryExists(dir.File(".zsr-partial-2")));
     }
+}
+
+TEST(WindowsPartialFile, ATakenTemporaryNameIsNeitherWrittenNorReplaced)
+{
+    TempDir dir;
+    WriteFileBytes(dir.File(".zsr-partial-3"), "planted");
+    EXPECT_THROW(platform::PartialFile(dir.File(".zsr-partial-3"), dir.File("f.txt")), platform::PartialFile::NameTaken);
+    EXPECT_EQ(test::ReadFileBytes(dir.File(".zsr-partial-3")), "planted");
 }
 
 }  // namespace

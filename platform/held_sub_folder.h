@@ -1,0 +1,45 @@
+// A sub-folder of a folder that others may write (the archive UsedFiles in the
+// upload folder), held open without following links, and moves from the folder
+// into it that a link swapped in meanwhile cannot redirect.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace zsr::platform {
+
+// POSIX: descriptors of both folders (the sub-folder opened with O_NOFOLLOW);
+// moves with renameat2(RENAME_NOREPLACE) between them. Where the file system
+// refuses a no-replace rename (EINVAL: CIFS, older NFS), a hard link then the
+// removal of the original, which cannot replace either; where it has no hard
+// links, or across volumes, a copy created with O_EXCL | O_NOFOLLOW, made
+// durable, then the original removed.
+// Windows: a handle of the sub-folder opened on the entry itself (never a
+// junction's or link's target) and shared without delete, so it can be neither
+// renamed nor replaced while held; moves with SetFileInformationByHandle
+// relative to that handle, without replacing (where the system takes no
+// handle-relative name, MoveFileEx by path, which the held handle keeps sound).
+class HeldSubFolder {
+public:
+    // Opens `folder` (ending in a path separator) and its sub-folder `name`,
+    // creating the sub-folder when missing. Throws zsr::Error with the reason:
+    // "<name> is a link, not a folder", "<name> is not a folder", or the
+    // system's text (cannot be created, cannot be written).
+    HeldSubFolder(const std::string& folder, const std::string& name);
+    ~HeldSubFolder();
+    HeldSubFolder(const HeldSubFolder&) = delete;
+    HeldSubFolder& operator=(const HeldSubFolder&) = delete;
+
+    // Something (a link included, never followed) has the name `entry` in the sub-folder.
+    bool Contains(const std::string& entry) const;
+    // Moves the entry `from` of the folder into the sub-folder as `to`; never
+    // replaces an existing entry. Throws zsr::Error with the system's text.
+    void MoveIn(const std::string& from, const std::string& to);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace zsr::platform

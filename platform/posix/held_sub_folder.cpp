@@ -1,0 +1,166 @@
+// POSIX: the two folders as descriptors; renameat2, linkat or an O_EXCL copy
+// between them (see the header).
+#include "platform/held_sub_folder.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/error/Error.h"
+#include "platform/posix/system_error_text.h"
+
+namespace zsr::platform {
+
+struct HeldSubFolder::Impl {
+    int folder = -1;
+    int sub = -1;
+};
+
+namespace {
+
+[[noreturn]] void Fail(int error)
+{
+    throw Error(SystemErrorText(error));
+}
+
+int OpenSubFolder(int folder, const std::string& name)
+{
+    return openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Why `name` cannot be held, once opening it failed with `error`.
+[[noreturn]] void FailToHold(int folder, const std::string& name, int error)
+{
+    struct stat info {};
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(info.st_mode))
+            throw Error(name + " is a link, not a folder");
+        if (!S_ISDIR(info.st_mode))
+            throw Error(name + " is not a folder");
+    }
+    Fail(error);
+}
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Copies the regular file `from` into a new entry `to` that nothing stood
+// under, makes it durable, then removes the original. Stopped half way, the
+// original is still in place.
+void CopyThenRemove(int folder, const std::string& from, int sub, const std::string& to)
+{
+    const int source = openat(folder, from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (source < 0)
+        Fail(errno);
+    struct stat info {};
+    if (fstat(source, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISREG(info.st_mode) ? errno : EINVAL;
+        close(source);
+        Fail(error);
+    }
+    const int target = openat(sub, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0777);
+    if (target < 0) {
+        const int error = errno;
+        close(source);
+        Fail(error);
+    }
+    char buffer[65536];
+    int error = 0;
+    for (;;) {
+        const ssize_t got = read(source, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || (got > 0 && !WriteAll(target, buffer, static_cast<size_t>(got))))
+            error = errno;
+        if (got <= 0 || error != 0)
+            break;
+    }
+    if (error == 0 && fsync(target) != 0)
+        error = errno;
+    close(source);
+    if (close(target) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        unlinkat(sub, to.c_str(), 0);
+        Fail(error);
+    }
+    if (unlinkat(folder, from.c_str(), 0) != 0)
+        Fail(errno);
+}
+
+}  // namespace
+
+HeldSubFolder::HeldSubFolder(const std::string& folder, const std::string& name) : m_impl(std::make_unique<Impl>())
+{
+    m_impl->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_impl->folder < 0)
+        Fail(errno);
+    m_impl->sub = OpenSubFolder(m_impl->folder, name);
+    if (m_impl->sub < 0 && errno == ENOENT) {
+        // Made where the descriptor points: mkdirat never follows a link planted meanwhile.
+        if (mkdirat(m_impl->folder, name.c_str(), 0777) != 0 && errno != EEXIST)
+            Fail(errno);
+        m_impl->sub = OpenSubFolder(m_impl->folder, name);
+    }
+    if (m_impl->sub < 0)
+        FailToHold(m_impl->folder, name, errno);
+    if (faccessat(m_impl->sub, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        Fail(errno);
+}
+
+HeldSubFolder::~HeldSubFolder()
+{
+    if (m_impl->sub >= 0)
+        close(m_impl->sub);
+    if (m_impl->folder >= 0)
+        close(m_impl->folder);
+}
+
+bool HeldSubFolder::Contains(const std::string& entry) const
+{
+    struct stat info {};
+    return fstatat(m_impl->sub, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+void HeldSubFolder::MoveIn(const std::string& from, const std::string& to)
+{
+    const int folder = m_impl->folder;
+    const int sub = m_impl->sub;
+    if (renameat2(folder, from.c_str(), sub, to.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // No no-replace rename here: a new hard link cannot replace anything either.
+        if (linkat(folder, from.c_str(), sub, to.c_str(), 0) == 0) {
+            if (unlinkat(folder, from.c_str(), 0) == 0)
+                return;
+            error = errno;
+            unlinkat(sub, to.c_str(), 0);
+            Fail(error);
+        }
+        error = errno;
+        if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS && error != EXDEV && error != EMLINK)
+            Fail(error);
+        error = EXDEV;
+    }
+    if (error != EXDEV)
+        Fail(error);
+    CopyThenRemove(folder, from, sub, to);
+}
+
+}  // namespace zsr::platform
