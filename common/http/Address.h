@@ -15,7 +15,7 @@ struct Address {
     std::string portText;  // as written, else "80" for http and "443" for https
     uint16_t port = 0;
     std::string target;    // path and query as written; "/" when the address ends with its host
-    bool secure = false;   // https: needs a secure transport, which the clients lack
+    bool secure = false;   // https: the request goes over TLS
 };
 
 // Fails with "Host field is empty" when there is no "://" or no host, and

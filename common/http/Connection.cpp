@@ -41,7 +41,7 @@ void Connection::StartTls(const std::string& serverName, const std::string& tunn
     } catch (const platform::SocketFailure& failure) {
         Rethrow(failure);
     } catch (const platform::TlsFailure& failure) {
-        throw Error(failure.what());
+        throw TlsError(failure.what());
     }
     m_tlsServerName = serverName;
     m_tunnelTarget = tunnelTarget;
@@ -71,7 +71,7 @@ void Connection::Send(const char* data, size_t size, int waitMs)
     } catch (const platform::SocketFailure& failure) {
         Rethrow(failure);
     } catch (const platform::TlsFailure& failure) {
-        throw Error(failure.what());
+        throw TlsError(failure.what());
     }
 }
 
@@ -85,7 +85,7 @@ size_t Connection::Receive(char* buffer, size_t capacity, int waitMs)
     } catch (const platform::SocketFailure& failure) {
         Rethrow(failure);
     } catch (const platform::TlsFailure& failure) {
-        throw Error(failure.what());
+        throw TlsError(failure.what());
     }
     if (received.outcome == platform::ByteStream::Outcome::TimedOut)
         throw TimeoutError("Read Timeout");

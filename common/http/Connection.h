@@ -21,7 +21,7 @@ public:
     Connection(const std::string& host, uint16_t port, int connectTimeoutMs, size_t receiveBufferSize);
 
     // Runs TLS for `serverName` over the connection (inside a proxy's tunnel
-    // to `tunnelTarget` when that is not empty): zsr::Error with the TLS
+    // to `tunnelTarget` when that is not empty): TlsError with the TLS
     // failure's message when the handshake or the certificate fails.
     void StartTls(const std::string& serverName, const std::string& tunnelTarget, int timeoutMs);
 

@@ -35,6 +35,13 @@ public:
     explicit TimeoutError(const std::string& message) : Error(message) {}
 };
 
+// A TLS failure: a certificate that does not verify, a refused handshake, or
+// a body cut off without close_notify; the message is the TLS layer's.
+class TlsError : public Error {
+public:
+    explicit TlsError(const std::string& message) : Error(message) {}
+};
+
 // "Connection Closed Gracefully."
 class ConnectionClosedGracefully : public Error {
 public:

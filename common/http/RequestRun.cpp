@@ -212,7 +212,7 @@ private:
         // Over TLS only close_notify tells a whole body from a cut one.
         if (framing.kind == Framing::Kind::UntilClose && !connection.EndedCleanly()) {
             Drop();
-            throw Error(platform::TlsFaultText(platform::TlsFault::CutOff));
+            throw TlsError(platform::TlsFaultText(platform::TlsFault::CutOff));
         }
     }
 

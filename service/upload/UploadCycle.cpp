@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/http/HttpErrors.h"
 #include "common/text/Text.h"
 #include "platform/file_system.h"
 #include "platform/held_sub_folder.h"
@@ -49,11 +50,14 @@ UploadOutcome PostOneFile(TZSRService& service, const std::string& name)
         }
         try {
             service.IdHTTPUpload.HttpPostForm(service.UploadPhp, form, outcome.answer);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             service.LogUpload.AddEntry("Error",
                 "Eroare la uploadare : [" + std::to_string(service.IdHTTPUpload.AnswerCode()) + "] "
                     + service.IdHTTPUpload.AnswerLine());
             outcome.failed = true;
+            // A refused certificate has no status line to tell it; its reason goes into the pause entry.
+            if (dynamic_cast<const http::TlsError*>(&error))
+                outcome.errorText = error.what();
         }
     } catch (const std::exception& error) {
         outcome.failed = true;

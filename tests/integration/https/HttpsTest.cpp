@@ -210,7 +210,7 @@ TEST_F(HttpsList, LoadsFromTheTrustedServerAndSaysWhyOthersFail)
     EXPECT_EQ(LoadOutcome("expired", list), NotFound("expired", list, TlsFault::Expired));
     EXPECT_EQ(LoadOutcome("wronghost", list), NotFound("wronghost", list, TlsFault::HostMismatch));
     EXPECT_EQ(LoadOutcome("backend", list), NotFound("backend", list, TlsFault::HandshakeRefused));
-    EXPECT_EQ(LoadOutcome("cut", "cut?getFileList=1"), NotFound("cut", "cut?getFileList=1", TlsFault::CutOff));
+    EXPECT_EQ(LoadOutcome("cut", "cut.xml"), NotFound("cut", "cut.xml", TlsFault::CutOff));
 }
 
 TEST_F(HttpsList, GoesThroughTheProxysTunnel)

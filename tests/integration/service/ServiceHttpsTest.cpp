@@ -69,11 +69,12 @@ TEST_F(ServiceOverHttps, AnExpiredCertificateStopsBothDirectionsWithItsMessage)
     m_folders.service.Start();
     const std::string reason = TlsFaultText(TlsFault::Expired);
     const bool logged = WaitUntil([&] {
-        return Mentions(ReadLogRecords(m_folders.Log("Upload.log")), reason)
+        return Mentions(ReadLogRecords(m_folders.Log("Upload.log")), "Suspend on exception ... [ " + reason + " ] ")
             && Mentions(ReadLogRecords(m_folders.Log("Download.log")), reason);
     }, 15'000);
     EXPECT_EQ(m_folders.service.Stop(), 0);
-    ASSERT_TRUE(logged) << m_folders.service.ErrorOutput();
+    ASSERT_TRUE(logged) << m_folders.service.ErrorOutput() << ReadFileBytes(m_folders.Log("Upload.log"))
+                        << ReadFileBytes(m_folders.Log("Download.log"));
 
     EXPECT_EQ(FileNames(m_folders.upload.Folder()), (std::vector<std::string> {"up.txt"}));
     EXPECT_TRUE(FileNames(m_folders.Archive()).empty());
@@ -89,12 +90,12 @@ TEST_F(ServiceOverHttps, AFetchCutOffWithoutCloseNotifyLeavesNoFile)
     m_folders.WriteOptions("[Upload]\r\ndisable=1\r\n[Download]\r\nRoot=" + m_folders.download.Folder() + "\r\nPhp="
         + m_peer.Url("cut", "download.php") + "\r\n");
     m_folders.service.Start();
-    const std::string reason = TlsFaultText(TlsFault::CutOff);
-    const bool failed = WaitUntil([&] {
-        return Mentions(ReadLogRecords(m_folders.Log("Download.log")), reason);
+    // A failed fetch logs nothing but its try; the next tick tries again.
+    const bool retried = WaitUntil([&] {
+        return ReadLogRecords(m_folders.Log("Download.log")) == Records({{"Incearca", "cut.bin"}, {"Incearca", "cut.bin"}});
     }, 15'000);
     EXPECT_EQ(m_folders.service.Stop(), 0);
-    ASSERT_TRUE(failed) << m_folders.service.ErrorOutput();
+    ASSERT_TRUE(retried) << m_folders.service.ErrorOutput() << ReadFileBytes(m_folders.Log("Download.log"));
     EXPECT_TRUE(FileNames(m_folders.download.Folder()).empty());
 }
 
