@@ -16,8 +16,8 @@
 namespace zsr::tray {
 namespace {
 
-constexpr int kSaveCommand = 101;
-constexpr int kPrintCommand = 102;
+constexpr int kSaveCommand = kLogSaveCommand;
+constexpr int kPrintCommand = kLogPrintCommand;
 constexpr int kListId = 201;
 constexpr int kToolbarId = 202;
 

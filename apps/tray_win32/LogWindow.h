@@ -8,8 +8,11 @@
 
 namespace zsr::tray {
 
-// Window class names, for tests that find the window and its list.
+// The window's class and the commands of its toolbar buttons, for tests that
+// find the window and drive it.
 inline constexpr char kLogWindowClass[] = "TFoLog";
+inline constexpr int kLogSaveCommand = 101;
+inline constexpr int kLogPrintCommand = 102;
 
 // Shows the window titled `caption` on the records of the log file at `path`
 // as they are now; returns when the user closes it. Errors while reading the
