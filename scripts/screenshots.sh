@@ -27,7 +27,8 @@ timeout 600 $wine build/windows/tests/windows/keeper/zsr_wine_keeper.exe 2>/dev/
 keeper=$!
 stopper=build/windows/tests/windows/keeper/zsr_wine_keeper_stop.exe
 cleanup() {
-  timeout 30 $wine "$work/ZOFASentrelService.exe" /uninstall /silent || true
+  timeout 30 $wine sc stop ZSRService >/dev/null 2>&1 || true
+  timeout 30 $wine sc delete ZSRService >/dev/null 2>&1 || true
   timeout 30 $wine "$stopper" || kill "$keeper" 2>/dev/null || true
   timeout 30 /usr/lib/wine/wineserver -k || true
   kill "$xvfb" 2>/dev/null || true
@@ -36,6 +37,8 @@ trap cleanup EXIT
 for _ in $(seq 60); do timeout 30 $wine "$stopper" check && break; sleep 1; done
 
 # The real service from the work folder, so the companion follows it.
+# (sc, not /uninstall: that would wait on its error box when nothing is there.)
+timeout 30 $wine sc delete ZSRService >/dev/null 2>&1 || true
 timeout 30 $wine "$work/ZOFASentrelService.exe" /install /silent
 timeout 30 $wine sc start ZSRService >/dev/null
 sleep 3
@@ -45,12 +48,24 @@ sleep 4
 # Right click on the first icon of Wine's tray window opens the menu.
 tray=$(xdotool search --name '^Wine System Tray$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$tray")"
-xdotool mousemove $((X + 10)) $((Y + 10)) click 3
+# The icons sit in the window's client area, below its caption.
+xdotool mousemove $((X + 10)) $((Y + HEIGHT - 10)) click 3
 sleep 2
 import -display "$DISPLAY" -window root "$out/tray-menu.png"
 
-# The first enabled item is "Upload Log ": it opens the upload log window.
-xdotool key Down Return
+# "Upload Log " is the first item below the first shown separator: one
+# item height under the three info items and the separator line.
+menu=""
+for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+  geometry=$(xdotool getwindowgeometry --shell "$id")
+  eval "$geometry"
+  if [ "$id" != "$tray" ] && [ "$WIDTH" -gt 60 ] && [ "$WIDTH" -lt 300 ] && [ "$HEIGHT" -gt 80 ]; then
+    menu=$id
+    break
+  fi
+done
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+xdotool mousemove $((X + 40)) $((Y + HEIGHT * 70 / 125)) click 1
 sleep 3
 import -display "$DISPLAY" -window root "$out/log-window.png"
 xdotool key alt+F4 || true
