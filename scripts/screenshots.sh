@@ -67,3 +67,6 @@ config_window_shots() {
 
 config_window_shots
 echo "Screenshots in $out"
+
+# The tray companion with its menu open over a running service, and a log window.
+"$repo/scripts/screenshots-tray-win32.sh"

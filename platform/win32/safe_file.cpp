@@ -163,12 +163,19 @@ FileResult CheckReadable(const std::string& path)
     return {FileStatus::Ok, {}, IdentityOf(info)};
 }
 
+// How long a replacement waits for a reader to let go: 40 x 50 ms.
+constexpr int kReplaceAttempts = 40;
+constexpr DWORD kReplaceRetryMs = 50;
+
 FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
 {
-    // The file as a writer without sharing would meet it: missing is fine;
-    // write-protected, held open by another program or a missing folder is not.
+    // The file as a writer would meet it: missing is fine; write-protected,
+    // held open for writing by another program or a missing folder is not.
+    // Readers are let in: a window that reads the log with full sharing must
+    // never make a write of the service fail.
     {
-        Handle existing(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        Handle existing(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!existing.Valid() && !IsMissing(GetLastError()))
             return Failure(FileStatus::CannotCreate, GetLastError());
     }
@@ -183,9 +190,18 @@ FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
         result = Failure(FileStatus::ShortWrite, GetLastError());
     } else {
         file.Close();
-        if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return IdentityByPath(path);
-        result = Failure(FileStatus::CannotCreate, GetLastError());
+        // A reader that holds the file (with every kind of sharing) keeps it
+        // from being replaced until it closes; readers hold it only briefly.
+        for (int attempt = 0;; ++attempt) {
+            if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return IdentityByPath(path);
+            const DWORD error = GetLastError();
+            if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == kReplaceAttempts) {
+                result = Failure(FileStatus::CannotCreate, error);
+                break;
+            }
+            Sleep(kReplaceRetryMs);
+        }
     }
     file.Close();
     DeleteFileA(temporary.c_str());
@@ -194,7 +210,9 @@ FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
 
 FileResult AppendOnNewLine(const std::string& path, std::string_view bytes)
 {
-    Handle file(CreateFileA(path.c_str(), GENERIC_WRITE | GENERIC_READ, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Readers that let writers in may read meanwhile.
+    Handle file(CreateFileA(path.c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         return Failure(FileStatus::CannotCreate, GetLastError());
     LARGE_INTEGER size {};

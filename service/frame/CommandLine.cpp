@@ -7,10 +7,14 @@ namespace zsr {
 
 namespace {
 
+// Trailing blanks are not part of the word: the configuration program passes
+// "/install " with one.
 bool IsSwitch(const std::string& argument, std::string_view word)
 {
-    return !argument.empty() && (argument[0] == '/' || argument[0] == '-')
-        && EqualsIgnoringCase(std::string_view(argument).substr(1), word);
+    std::string_view text(argument);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return !text.empty() && (text[0] == '/' || text[0] == '-') && EqualsIgnoringCase(text.substr(1), word);
 }
 
 }  // namespace

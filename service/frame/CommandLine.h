@@ -1,6 +1,6 @@
 // The service program's command line: the switches /install, /uninstall and
 // /silent. A switch is an argument that begins with "/" or "-" and whose rest
-// is one of the three words in any letter case.
+// is one of the three words in any letter case; trailing blanks are ignored.
 #pragma once
 
 #include <string>

@@ -51,15 +51,20 @@ std::string WithoutEscapes(std::string_view title)
     return text;
 }
 
+// Whether the line holds a "[" and a "]" after it.
+bool HoldsRecord(std::string_view line)
+{
+    const size_t open = line.find('[');
+    return open != std::string_view::npos && line.find(']', open + 1) != std::string_view::npos;
+}
+
 // A record from the first "[" of the line and the first "]" after it.
 std::optional<LogEntry> RecordOf(std::string_view line)
 {
+    if (!HoldsRecord(line))
+        return std::nullopt;
     const size_t open = line.find('[');
-    if (open == std::string_view::npos)
-        return std::nullopt;
     const size_t close = line.find(']', open + 1);
-    if (close == std::string_view::npos)
-        return std::nullopt;
     LogEntry entry;
     entry.Time = std::string(line.substr(open + 1, close - open - 1));
     SplitTitleAndDescription(line.substr(close + 1), entry);
@@ -153,6 +158,24 @@ std::vector<LogEntry> ReadLogFile(const std::string& path)
     if (result.status != platform::FileStatus::Ok)
         throw Error("Cannot open file \"" + path + "\". " + result.systemText);
     return ParseLogText(bytes);
+}
+
+std::vector<size_t> IndexLogRecords(std::string_view bytes)
+{
+    bytes = bytes.substr(0, bytes.find('\0'));
+    std::vector<size_t> starts;
+    LineReader lines(bytes);
+    while (const auto line = lines.Next()) {
+        if (starts.empty() ? HoldsRecord(line->text) : StartsRecord(line->text))
+            starts.push_back(static_cast<size_t>(line->text.data() - bytes.data()));
+    }
+    return starts;
+}
+
+LogEntry ParseLogRecord(std::string_view record)
+{
+    std::vector<LogEntry> entries = ParseLogText(record);
+    return entries.empty() ? LogEntry {} : std::move(entries.front());
 }
 
 }  // namespace zsr

@@ -28,6 +28,15 @@ std::vector<LogEntry> ReadLogFile(const std::string& path);
 // description of the record before it, joined with its exact line break.
 std::vector<LogEntry> ParseLogText(std::string_view bytes);
 
+// Where each record of a log file's bytes begins, by the rules of
+// ParseLogText: record i runs from starts[i] to starts[i + 1] (the last one
+// to the end, or to a NUL byte). Lets a window index a large log once and
+// parse its rows only when shown.
+std::vector<size_t> IndexLogRecords(std::string_view bytes);
+
+// The entry of one record's bytes, as cut out by IndexLogRecords.
+LogEntry ParseLogRecord(std::string_view record);
+
 // The title and description of the text after "]": the first ">" not
 // followed by another is the separator. The writer always writes one, so a
 // rest that holds ">" but no lone one has a description that begins with

@@ -29,7 +29,9 @@ TEST(CommandLine, ASwitchIsSlashOrDashAndAWordInAnyLetterCase)
         {"no prefix is no switch", {"install"}, false, false, false},
         {"a doubled prefix is no switch", {"--install"}, false, false, false},
         {"the rest must equal the word, not begin with it", {"/installer"}, false, false, false},
-        {"a trailing blank is part of the rest", {"/install "}, false, false, false},
+        {"trailing blanks are ignored", {"/install "}, true, false, false},
+        {"trailing blanks after uninstall", {"-uninstall  "}, false, true, false},
+        {"a leading blank is no switch", {" /install"}, false, false, false},
         {"a lone prefix is no switch", {"/"}, false, false, false},
         {"other arguments are passed over", {"/foo", "bar", "-silent", "/install"}, true, false, true},
     };

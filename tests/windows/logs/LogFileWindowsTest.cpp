@@ -2,6 +2,9 @@
 // text, files held open by another program, the system's texts in messages.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include <windows.h>
 
 #include "common/error/Error.h"
@@ -72,38 +75,47 @@ TEST(LogFileWindows, TheExampleRecordWithUnitedStatesSettings)
     EXPECT_EQ(LogTimeText({2024, 3, 5, 0, 0, 0, 500}), "3/5/2024");
 }
 
-TEST(LogFileWindows, WriteFailsWhileAnotherProgramHoldsTheFileOpen)
+TEST(LogFileWindows, ReadersThatLetWritersInNeverMakeAWriteFail)
 {
     TempDir dir;
     const std::string path = dir.File("Upload.log");
     const std::string held = "Cannot create file \"" + path + "\". " + SystemText(ERROR_SHARING_VIOLATION);
+    constexpr DWORD kFullSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     ManualClock clock;
     LogFile log(clock);
     log.SetFileName(path);
     log.SetAutoSave(true);
     log.AddEntry("a", "first");
-    const std::string before = ReadFileBytes(path);
     {
-        // A reader that lets others read and write, as the window's reader may.
-        OtherProgramHandle reader(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        // A log window's reader: open with every kind of sharing.
+        OtherProgramHandle reader(path, GENERIC_READ, kFullSharing);
         ASSERT_TRUE(reader.Valid());
-        EXPECT_EQ(MessageOf([&] { log.AddEntry("a", "second"); }), held);
+        log.AddEntry("a", "second");
     }
-    EXPECT_EQ(ReadFileBytes(path), before);
-    // Another program's line stays; what waited follows it.
-    WriteFileBytes(path, before + "x");
+    // Another program's line stays; the next record starts on a line of its own.
+    WriteFileBytes(path, ReadFileBytes(path) + "x");
+    {
+        OtherProgramHandle reader(path, GENERIC_READ, kFullSharing);
+        ASSERT_TRUE(reader.Valid());
+        log.AddEntry("a", "third");
+    }
+    // A program that keeps writers out still makes the write fail; the entry
+    // reaches the file with the next write.
+    const std::string before = ReadFileBytes(path);
     {
         OtherProgramHandle reader(path, GENERIC_READ, FILE_SHARE_READ);
         ASSERT_TRUE(reader.Valid());
-        EXPECT_EQ(MessageOf([&] { log.AddEntry("a", "third"); }), held);
+        EXPECT_EQ(MessageOf([&] { log.AddEntry("a", "fourth"); }), held);
     }
-    EXPECT_EQ(ReadFileBytes(path), before + "x");
-    log.AddEntry("a", "fourth");
+    EXPECT_EQ(ReadFileBytes(path), before);
+    log.AddEntry("a", "fifth");
     const std::vector<LogEntry> entries = ReadLogFile(path);
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[0].Description, "first\r\nx");
-    EXPECT_EQ(entries[1].Description, "second");
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].Description, "first");
+    EXPECT_EQ(entries[1].Description, "second\r\nx");
+    EXPECT_EQ(entries[2].Description, "third");
     EXPECT_EQ(entries[3].Description, "fourth");
+    EXPECT_EQ(entries[4].Description, "fifth");
     EXPECT_EQ(log.PendingRecords(), "");
 }
 
