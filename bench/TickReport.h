@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "service/logs/LogFile.h"
+#include "service/logs/LogFileReader.h"
 
 // Runs `tick`, reports it, and returns the exit status: 0 when `log` got a
 // "Succes" entry, else 1.
@@ -20,7 +21,7 @@ inline int RunAndReportTick(const std::function<void()>& tick, const zsr::LogFil
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     bool succeeded = false;
-    for (const auto& entry : log.Entries()) {
+    for (const auto& entry : zsr::ReadLogFile(log.FileName())) {
         std::fprintf(stderr, "log: %s > %s\n", entry.Title.c_str(), entry.Description.c_str());
         succeeded = succeeded || entry.Title == "Succes";
     }

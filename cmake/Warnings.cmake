@@ -11,6 +11,12 @@ if(ZSR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(ZSR_FUZZ)
+  # Every library is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(WIN32)
   # Static runtime: the programs run under Wine (and on Windows) with no extra DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)

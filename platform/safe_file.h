@@ -1,6 +1,6 @@
 // Whole files that are never left half written: the settings file and the
 // transfer logs are replaced through a flushed temporary file and a rename,
-// and the logs grow by appending while nobody else has touched them.
+// and the logs grow by appending to whatever the file holds.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,6 @@ enum class FileStatus {
     CannotOpen,    // it exists but cannot be opened or read
     CannotCreate,  // it (or its folder) cannot be written, or another program holds it open
     ShortWrite,    // the system took fewer bytes than given, or could not flush them
-    Changed,       // another program changed the file since we last wrote it
 };
 
 struct FileResult {
@@ -45,6 +44,10 @@ enum class ReadSharing {
 // Reads the whole file into `bytes`.
 FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharing sharing = ReadSharing::DenyWriters);
 
+// Whether the file can be opened for reading (Missing when there is none),
+// without reading it.
+FileResult CheckReadable(const std::string& path);
+
 // Gives the file exactly `bytes`, creating it when missing. Writes a temporary
 // file in the same folder, flushes it to disk and renames it over the file, so a
 // crash leaves either the old or the new content. The file must be writable
@@ -52,11 +55,13 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharin
 // failure the file is as it was.
 FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes);
 
-// Appends `bytes` and flushes them, but only when the file is still `expected`;
-// otherwise writes nothing and answers Changed (also when the file is gone).
-// An empty `bytes` just checks. After a ShortWrite the file is cut back to
-// its former length where the system allows it.
-FileResult AppendIfUnchanged(const std::string& path, const FileIdentity& expected, std::string_view bytes);
+// Appends `bytes` to the file as it stands and flushes them, creating it when
+// missing. When the file does not end with a line end (another program cut
+// or edited it), CR LF goes first, so the bytes begin a line of their own.
+// The file is opened without sharing (Windows) for the time of the write.
+// After a ShortWrite the file is cut back to its former length where the
+// system allows it.
+FileResult AppendOnNewLine(const std::string& path, std::string_view bytes);
 
 // Removes temporaries of ReplaceWholeFile that a crash left beside `path`.
 void RemoveLeftoverTemporaries(const std::string& path);

@@ -8,9 +8,16 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
   cmake ninja-build g++ pkg-config git ca-certificates \
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev \
   g++-mingw-w64-x86-64-posix wine64 xvfb \
-  php-cli tinyproxy curl libxml2-utils time util-linux procps
+  php-cli tinyproxy curl libxml2-utils time util-linux procps \
+  clang libclang-rt-14-dev
 # npm fetches the XML conformance suite; the machine may already have a Node.js
 # of its own (which brings npm), so Debian's is taken only when none is there.
 if ! command -v npm >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends nodejs npm
 fi
+# Locales that the tests run the programs under (date and time formats, code
+# sets); generated here so those tests never skip for want of them.
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends locales
+$SUDO localedef -i en_US -f UTF-8 en_US.UTF-8
+$SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+$SUDO localedef -i de_DE -f ISO-8859-1 de_DE.ISO-8859-1

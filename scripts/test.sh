@@ -1,6 +1,8 @@
 #!/bin/bash
 # Builds both targets and runs every test: Linux (Debug, then with address and
-# undefined-behaviour sanitizers) and Windows (mingw-w64, tests under Wine).
+# undefined-behaviour sanitizers), the fuzz targets for a few seconds each
+# over their seed corpora (clang, libFuzzer), and Windows (mingw-w64, tests
+# under Wine).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -52,10 +54,11 @@ run_windows() {
 
 run_linux linux
 run_linux linux-asan
+run_linux fuzz
 run_windows
 
 if [ "$status" = 0 ]; then
-  echo "All tests passed (Linux, Linux with sanitizers, Windows under Wine)."
+  echo "All tests passed (Linux, Linux with sanitizers, fuzz targets, Windows under Wine)."
 else
   echo "Some tests failed." >&2
 fi

@@ -1,7 +1,8 @@
 // The cost of one AddEntry with AutoSave on a real file, around entry 100 and
 // around entry 100,000: it must not grow with the length of the log. Prints
 // the ratio of the two (goal: at most 2), the cost of the whole rewrite that
-// appending avoids, and the memory a 100,000-entry log takes.
+// appending avoids, and the memory of a log of 1,000,000 entries against that
+// of an empty one (goal: flat, under 16 MiB more).
 #include <benchmark/benchmark.h>
 
 #include <clocale>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -49,13 +49,17 @@ LogEntry SampleEntry(int i)
     }
 }
 
+// Written a record at a time, so the bench itself holds no large log in memory.
 std::string PrepareLog(int entries)
 {
     const std::string path = (BenchFolder() / ("Upload-" + std::to_string(entries) + ".log")).string();
-    std::vector<LogEntry> list;
-    for (int i = 0; i < entries; ++i)
-        list.push_back(SampleEntry(i));
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << zsr::RecordsText(list);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string record;
+    for (int i = 0; i < entries; ++i) {
+        record.clear();
+        zsr::AppendRecord(record, SampleEntry(i));
+        out << record;
+    }
     return path;
 }
 
@@ -83,7 +87,7 @@ void BM_AddEntry(benchmark::State& state)
         clock.AdvanceMilliseconds(1000);
         log.AddEntry("Succes", "report-" + std::to_string(i++) + ".txt");
     }
-    state.counters["entries"] = static_cast<double>(log.Entries().size());
+    state.counters["entries"] = static_cast<double>(i);
 }
 
 // What every AddEntry would cost if it rewrote the whole file.
@@ -128,10 +132,35 @@ public:
 
 }  // namespace
 
+// Resident memory once a service has bound a log of `entries` records and
+// added `added` more, over what the process held before.
+long LogMemoryKilobytes(int entries, int added)
+{
+    const std::string path = PrepareLog(entries);
+    const long before = ResidentKilobytes();
+    ManualClock clock({2011, 3, 14, 10, 22, 5, 0});
+    LogFile log(clock);
+    log.SetFileName(path);
+    log.SetAutoSave(true);
+    for (int i = 0; i < added; ++i)
+        log.AddEntry("Succes", "report-" + std::to_string(i) + ".txt");
+    const long grown = ResidentKilobytes() - before;
+    std::filesystem::remove(path);
+    return grown;
+}
+
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
     benchmark::Initialize(&argc, argv);
+
+    // Memory first, before the benchmarks' own allocations blur it.
+    constexpr int kAdded = 10'000;
+    const long emptyLog = LogMemoryKilobytes(0, kAdded);
+    const long millionLog = LogMemoryKilobytes(1'000'000, kAdded);
+    std::printf("memory after binding a log and adding %d entries: empty log +%.1f MiB, "
+                "log of 1000000 entries +%.1f MiB; difference %.1f MiB (goal: under 16 MiB)\n",
+        kAdded, emptyLog / 1024.0, millionLog / 1024.0, (millionLog - emptyLog) / 1024.0);
 
     MedianKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -147,16 +176,6 @@ int main(int argc, char** argv)
             std::printf("a whole rewrite of a 100000-entry log instead: %.1f us (%.0fx an append)\n", rewrite / 1000, rewrite / near100k);
     }
 
-    // Memory: the entries of a 100,000-entry log stay in memory while the service runs.
-    const std::string path = PrepareLog(100'000);
-    const long before = ResidentKilobytes();
-    {
-        ManualClock clock;
-        auto log = std::make_unique<LogFile>(clock);
-        log->SetFileName(path);
-        std::printf("memory of a 100000-entry log (%zu bytes on disk): %.1f MB resident\n",
-            static_cast<size_t>(std::filesystem::file_size(path)), (ResidentKilobytes() - before) / 1024.0);
-    }
     std::filesystem::remove_all(BenchFolder());
     return 0;
 }

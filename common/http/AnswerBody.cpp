@@ -34,9 +34,12 @@ std::optional<int64_t> DecimalNumber(std::string_view text)
     return negative ? -value : value;
 }
 
-void ReadExactly(InputBuffer& input, uint64_t length, BodySink& sink, const BodyReading& reading)
+// False when the sink filled up before the length was read.
+bool ReadExactly(InputBuffer& input, uint64_t length, BodySink& sink, const BodyReading& reading)
 {
     while (length > 0) {
+        if (sink.Full())
+            return false;
         const size_t wanted = static_cast<size_t>(std::min<uint64_t>(length, reading.pieceSize));
         const std::string_view piece = input.ReadPiece(wanted, reading.waitMs);
         if (piece.empty())
@@ -44,6 +47,7 @@ void ReadExactly(InputBuffer& input, uint64_t length, BodySink& sink, const Body
         sink.Write(piece.data(), piece.size());
         length -= piece.size();
     }
+    return true;
 }
 
 std::string NextLine(InputBuffer& input, const BodyReading& reading)
@@ -69,13 +73,14 @@ uint64_t ChunkSize(const std::string& line)
     return size;
 }
 
-void ReadChunked(InputBuffer& input, BodySink& sink, const BodyReading& reading)
+bool ReadChunked(InputBuffer& input, BodySink& sink, const BodyReading& reading)
 {
     for (;;) {
         const uint64_t size = ChunkSize(NextLine(input, reading));
         if (size == 0)
             break;
-        ReadExactly(input, size, sink, reading);
+        if (!ReadExactly(input, size, sink, reading) || sink.Full())
+            return false;
         if (!NextLine(input, reading).empty())
             throw Error("Invalid chunked body: a chunk is longer than its size");
     }
@@ -84,14 +89,17 @@ void ReadChunked(InputBuffer& input, BodySink& sink, const BodyReading& reading)
         if (lines >= kMaxHeaderLines)
             throw Error("Answer header too large.");
     }
+    return true;
 }
 
-void ReadUntilClose(InputBuffer& input, BodySink& sink, const BodyReading& reading)
+bool ReadUntilClose(InputBuffer& input, BodySink& sink, const BodyReading& reading)
 {
     for (;;) {
+        if (sink.Full())
+            return false;
         const std::string_view piece = input.ReadPiece(reading.pieceSize, reading.waitMs);
         if (piece.empty())
-            return;
+            return true;
         sink.Write(piece.data(), piece.size());
     }
 }
@@ -130,14 +138,15 @@ Framing FramingOf(const HeaderList& headers)
     return {Framing::Kind::Empty};
 }
 
-void ReadBody(InputBuffer& input, const Framing& framing, BodySink& sink, const BodyReading& reading)
+bool ReadBody(InputBuffer& input, const Framing& framing, BodySink& sink, const BodyReading& reading)
 {
     switch (framing.kind) {
-    case Framing::Kind::Length: ReadExactly(input, framing.length, sink, reading); return;
-    case Framing::Kind::Chunked: ReadChunked(input, sink, reading); return;
-    case Framing::Kind::UntilClose: ReadUntilClose(input, sink, reading); return;
-    case Framing::Kind::Empty: return;
+    case Framing::Kind::Length: return ReadExactly(input, framing.length, sink, reading);
+    case Framing::Kind::Chunked: return ReadChunked(input, sink, reading);
+    case Framing::Kind::UntilClose: return ReadUntilClose(input, sink, reading);
+    case Framing::Kind::Empty: return true;
     }
+    return true;
 }
 
 bool DiscardBody(InputBuffer& input, const Framing& framing, const BodyReading& reading)

@@ -16,6 +16,8 @@ class BodySink {
 public:
     virtual ~BodySink() = default;
     virtual void Write(const char* data, size_t size) = 0;
+    // True once the sink takes no more: the reading stops there.
+    virtual bool Full() const { return false; }
 };
 
 struct Framing {
@@ -31,9 +33,11 @@ struct BodyReading {
     size_t pieceSize;     // largest piece handed to the sink
 };
 
-// Reads the whole body into `sink`. Fails with "Connection Closed Gracefully."
-// when the server closes before a length-framed or chunked body is complete.
-void ReadBody(InputBuffer& input, const Framing& framing, BodySink& sink, const BodyReading& reading);
+// Reads the whole body into `sink`, or up to where the sink is full (false
+// then: the rest of the body is still unread). Fails with "Connection Closed
+// Gracefully." when the server closes before a length-framed or chunked body
+// is complete.
+bool ReadBody(InputBuffer& input, const Framing& framing, BodySink& sink, const BodyReading& reading);
 
 // Reads and drops a body; true when it was read to its end, false when a
 // wait ran out, the reading failed, or the body went on past 16 MiB or 30 s.

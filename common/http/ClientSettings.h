@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace zsr::http {
 
 enum class MaxLineAction { Split, Exception };
+
+// Ends a text answer that was cut at its bound, on a line of its own.
+inline constexpr const char* kAnswerCutNote = "\r\n(answer cut: the rest was not read)";
 
 struct ClientSettings {
     bool HandleRedirects = true;
@@ -22,6 +26,15 @@ struct ClientSettings {
     // Bounds on connecting and on each wait for data (see README).
     int ConnectTimeoutMs = 60'000;
     int ReadTimeoutMs = 300'000;
+    // The low-speed rule: fewer than LowSpeedBytes moved in LowSpeedTimeMs
+    // ends a request ("Read Timeout"; while sending, the socket time-out).
+    uint64_t LowSpeedBytes = 1024;
+    int LowSpeedTimeMs = 300'000;
+    // What a text answer (HttpGetText, HttpPostForm) may take: beyond
+    // MaxAnswerText bytes or AnswerTextTimeMs of reading it, the rest is not
+    // read, the text ends with kAnswerCutNote and the answer still counts.
+    size_t MaxAnswerText = 1024 * 1024;
+    int AnswerTextTimeMs = 300'000;
 
     // IdHTTPUpload, IdHTTPDownload and the window's IdHTTP.
     static ClientSettings LongLived();

@@ -2,6 +2,8 @@
 // socket layer reports becomes "Socket Error # n" with its Windows Sockets text.
 #include "common/http/Connection.h"
 
+#include <algorithm>
+
 #include "common/http/HostAddress.h"
 #include "common/http/HttpErrors.h"
 #include "common/http/SocketErrorText.h"
@@ -37,8 +39,18 @@ bool Connection::Leads(const std::string& host, uint16_t port) const
 
 void Connection::Send(const char* data, size_t size, int waitMs)
 {
+    // In pieces, so the low-speed rule is looked at while a large body goes out.
+    constexpr size_t kPiece = 64 * 1024;
     try {
-        m_socket->SendAll(data, size, waitMs);
+        while (size > 0) {
+            if (m_pace.Broken())
+                throw platform::SocketFailure(platform::kWsaTimedOut);
+            const size_t piece = std::min(size, kPiece);
+            m_socket->SendAll(data, piece, m_pace.BoundedWait(waitMs));
+            m_pace.Moved(piece);
+            data += piece;
+            size -= piece;
+        }
     } catch (const platform::SocketFailure& failure) {
         Rethrow(failure);
     }
@@ -46,15 +58,20 @@ void Connection::Send(const char* data, size_t size, int waitMs)
 
 size_t Connection::Receive(char* buffer, size_t capacity, int waitMs)
 {
+    if (m_pace.Broken())
+        throw TimeoutError("Read Timeout");
     platform::TcpConnection::Received received {};
     try {
-        received = m_socket->Receive(buffer, capacity, waitMs);
+        received = m_socket->Receive(buffer, capacity, m_pace.BoundedWait(waitMs));
     } catch (const platform::SocketFailure& failure) {
         Rethrow(failure);
     }
     if (received.outcome == platform::TcpConnection::Outcome::TimedOut)
         throw TimeoutError("Read Timeout");
-    return received.outcome == platform::TcpConnection::Outcome::Data ? received.size : 0;
+    if (received.outcome != platform::TcpConnection::Outcome::Data)
+        return 0;
+    m_pace.Moved(received.size);
+    return received.size;
 }
 
 bool Connection::GoneStale(int waitMs)

@@ -9,6 +9,7 @@
 
 #include "common/http/ByteChannel.h"
 #include "common/http/InputBuffer.h"
+#include "common/http/LowSpeedRule.h"
 #include "platform/socket.h"
 
 namespace zsr::http {
@@ -23,8 +24,13 @@ public:
     uint16_t Port() const { return m_port; }
     bool Leads(const std::string& host, uint16_t port) const;
 
-    // SocketError when the connection breaks or the peer takes nothing for `waitMs`.
+    // A request begins: its low-speed rule starts counting.
+    void StartRequest(LowSpeedLimit limit) { m_pace = LowSpeedRule(limit); }
+
+    // SocketError when the connection breaks, or the peer takes nothing for
+    // `waitMs` or too little under the low-speed rule (10060, timed out).
     void Send(const char* data, size_t size, int waitMs);
+    // TimeoutError "Read Timeout" also when the low-speed rule is broken.
     size_t Receive(char* buffer, size_t capacity, int waitMs) override;
 
     InputBuffer& Input() { return m_input; }
@@ -38,6 +44,7 @@ private:
     uint16_t m_port;
     std::unique_ptr<platform::TcpConnection> m_socket;
     InputBuffer m_input;
+    LowSpeedRule m_pace;
 };
 
 }  // namespace zsr::http

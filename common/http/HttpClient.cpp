@@ -2,20 +2,55 @@
 // redirects) on the client's state and hands the final body to the caller.
 #include "common/http/HttpClient.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "common/http/ClientState.h"
 #include "common/http/RequestRun.h"
 
 namespace zsr::http {
 namespace {
 
+// Keeps a text answer within the client's bounds on its size and on the time
+// spent reading it; past either, the text ends with the cut note.
 class TextSink final : public ResultSink {
 public:
-    explicit TextSink(std::string& text) : m_text(text) {}
-    void Write(const char* data, size_t size) override { m_text.append(data, size); }
-    void Restart() override { m_text.clear(); }
+    TextSink(std::string& text, const ClientSettings& settings)
+        : m_text(text), m_maxSize(settings.MaxAnswerText),
+          m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.AnswerTextTimeMs))
+    {
+    }
+
+    void Write(const char* data, size_t size) override
+    {
+        const size_t room = m_maxSize - std::min(m_maxSize, m_kept);
+        m_text.append(data, std::min(size, room));
+        m_kept += std::min(size, room);
+        if (size > room || std::chrono::steady_clock::now() >= m_deadline)
+            Cut();
+    }
+
+    bool Full() const override { return m_full; }
+
+    void Restart() override
+    {
+        m_text.clear();
+        m_kept = 0;
+        m_full = false;
+    }
 
 private:
+    void Cut()
+    {
+        m_text += kAnswerCutNote;
+        m_full = true;
+    }
+
     std::string& m_text;
+    size_t m_maxSize;
+    std::chrono::steady_clock::time_point m_deadline;
+    size_t m_kept = 0;
+    bool m_full = false;
 };
 
 class StreamSink final : public ResultSink {
@@ -65,7 +100,7 @@ http::ProxyParams& HttpClient::Proxy() { return m_state->proxy; }
 std::string HttpClient::HttpGetText(const std::string& url)
 {
     std::string text;
-    TextSink sink(text);
+    TextSink sink(text, m_state->settings);
     RunRequest(*m_state, Method::Get, url, nullptr, sink);
     return text;
 }
@@ -79,7 +114,7 @@ void HttpClient::HttpGetStream(const std::string& url, OutputStream& stream)
 void HttpClient::HttpPostForm(const std::string& url, BodySource& form, std::string& answerText)
 {
     answerText.clear();
-    TextSink sink(answerText);
+    TextSink sink(answerText, m_state->settings);
     RunRequest(*m_state, Method::Post, url, &form, sink);
 }
 

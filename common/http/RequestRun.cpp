@@ -49,6 +49,7 @@ private:
         if (route.tunnel)
             AskForTunnel(route);
         Connection& connection = ConnectionFor(route);
+        connection.StartRequest(LowSpeedOf());
 
         AnswerHead head;
         try {
@@ -77,7 +78,7 @@ private:
         if (head.code >= 200 && head.code <= 299) {
             if (head.code != 204)
                 ReadSuccessfulBody(connection, head, framing);
-            Finish(head, keep && (head.code == 204 || framing.kind != Framing::Kind::UntilClose));
+            Finish(head, keep && m_state.connection && (head.code == 204 || framing.kind != Framing::Kind::UntilClose));
             return std::nullopt;
         }
         FinishAfterDiscard(head, framing, keep, kFailingBodyWaitMs);
@@ -156,6 +157,7 @@ private:
         Drop();
         m_state.connection = std::make_unique<Connection>(
             route.connectHost, route.connectPort, m_settings.ConnectTimeoutMs, m_settings.RecvBufferSize);
+        m_state.connection->StartRequest(LowSpeedOf());
         AnswerHead head;
         try {
             std::string request = "CONNECT " + route.requestTarget + " HTTP/1.0\r\n";
@@ -183,12 +185,16 @@ private:
             Drop();
             throw Error("Undefined situation");
         }
+        bool complete = false;
         try {
-            ReadBody(connection.Input(), framing, m_sink, ReadingOf(m_settings.ReadTimeoutMs));
+            complete = ReadBody(connection.Input(), framing, m_sink, ReadingOf(m_settings.ReadTimeoutMs));
         } catch (...) {
             Drop();
             throw;
         }
+        // The caller took all it keeps: the rest stays unread, with the connection.
+        if (!complete)
+            Drop();
     }
 
     void FinishAfterDiscard(const AnswerHead& head, const Framing& framing, bool keep, int waitMs)
@@ -221,6 +227,8 @@ private:
         m_state.answerLine = line;
         m_state.answerCode = code;
     }
+
+    LowSpeedLimit LowSpeedOf() const { return {m_settings.LowSpeedBytes, m_settings.LowSpeedTimeMs}; }
 
     LineLimit LineLimitOf() const { return {m_settings.MaxLineLength, m_settings.LineAction}; }
 

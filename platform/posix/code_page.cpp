@@ -1,5 +1,6 @@
 // POSIX: the code set of the environment's locale (LC_ALL, LC_CTYPE, LANG),
-// asked without touching the process's own locale; iconv converts.
+// asked once without touching the process's own locale; one iconv descriptor
+// converts every text after that.
 #include "platform/code_page.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <strings.h>
 
 namespace zsr::platform {
 namespace {
@@ -22,7 +24,14 @@ std::string EnvironmentCodeSet()
     return codeSet;
 }
 
-bool IsUtf8(const std::string& codeSet) { return strcasecmp(codeSet.c_str(), "UTF-8") == 0 || strcasecmp(codeSet.c_str(), "UTF8") == 0; }
+bool PassesUnchanged(const std::string& codeSet)
+{
+    for (const char* name : {"UTF-8", "UTF8", "ANSI_X3.4-1968", "ASCII", "US-ASCII"}) {
+        if (strcasecmp(codeSet.c_str(), name) == 0)
+            return true;
+    }
+    return false;
+}
 
 // Length of the UTF-8 sequence that begins with `lead` (1 for a stray byte).
 size_t SequenceLength(unsigned char lead)
@@ -38,15 +47,32 @@ size_t SequenceLength(unsigned char lead)
 
 }  // namespace
 
-std::string Utf8ToSystemCodePage(const std::string& utf8)
+struct SystemCodePage::Converter {
+    explicit Converter(iconv_t descriptor) : handle(descriptor) {}
+    ~Converter() { iconv_close(handle); }
+    iconv_t handle;
+};
+
+SystemCodePage::SystemCodePage()
 {
     const std::string codeSet = EnvironmentCodeSet();
-    if (IsUtf8(codeSet) || utf8.empty())
+    if (PassesUnchanged(codeSet))
+        return;
+    const iconv_t descriptor = iconv_open(codeSet.c_str(), "UTF-8");
+    if (descriptor != reinterpret_cast<iconv_t>(-1))
+        m_converter = std::make_unique<Converter>(descriptor);
+}
+
+SystemCodePage::~SystemCodePage() = default;
+
+std::string SystemCodePage::FromUtf8(const std::string& utf8)
+{
+    if (!m_converter || utf8.empty())
         return utf8;
-    const iconv_t converter = iconv_open(codeSet.c_str(), "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return utf8;
+    const iconv_t converter = m_converter->handle;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state per text
     std::string out;
+    out.reserve(utf8.size());
     char buffer[4096];
     char* in = const_cast<char*>(utf8.data());
     size_t inLeft = utf8.size();
@@ -63,8 +89,9 @@ std::string Utf8ToSystemCodePage(const std::string& utf8)
             inLeft -= skip;
         }
     }
-    iconv_close(converter);
     return out;
 }
+
+std::string Utf8ToSystemCodePage(const std::string& utf8) { return SystemCodePage().FromUtf8(utf8); }
 
 }  // namespace zsr::platform

@@ -165,7 +165,7 @@ void EventLoop::SetErrorHandler(std::function<void(const std::string& message)> 
 }
 
 Timer::Timer(EventLoop& loop, std::chrono::milliseconds interval, std::function<void()> onTimer)
-    : m_impl(std::make_unique<Impl>(*loop.m_impl, interval, std::move(onTimer)))
+    : m_impl(new Impl {*loop.m_impl, interval, std::move(onTimer)})  // braces: clang 14 lacks aggregate make_unique
 {
     std::lock_guard lock(m_impl->loop.mutex);
     m_impl->loop.timers.push_back(m_impl.get());

@@ -1,5 +1,5 @@
 // POSIX: whole-file replacement through a flushed temporary and rename(2),
-// appends guarded by the file's identity (device, inode, size, mtime).
+// appends with O_APPEND to whatever the file holds.
 #include "platform/safe_file.h"
 
 #include <atomic>
@@ -137,6 +137,19 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharin
     return {FileStatus::Ok, {}, IdentityOf(info)};
 }
 
+FileResult CheckReadable(const std::string& path)
+{
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.Valid())
+        return errno == ENOENT ? FileResult {FileStatus::Missing, SystemText(errno), {}} : Failure(FileStatus::CannotOpen, errno);
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0)
+        return Failure(FileStatus::CannotOpen, errno);
+    if (S_ISDIR(info.st_mode))
+        return Failure(FileStatus::CannotOpen, EISDIR);
+    return {FileStatus::Ok, {}, IdentityOf(info)};
+}
+
 FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
 {
     // The rename would replace even a write-protected file: refuse as a
@@ -177,20 +190,22 @@ FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
     return result;
 }
 
-FileResult AppendIfUnchanged(const std::string& path, const FileIdentity& expected, std::string_view bytes)
+FileResult AppendOnNewLine(const std::string& path, std::string_view bytes)
 {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK));
+    Descriptor file(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
     if (!file.Valid())
-        return errno == ENOENT ? FileResult {FileStatus::Changed, {}, {}} : Failure(FileStatus::CannotCreate, errno);
+        return Failure(FileStatus::CannotCreate, errno);
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0)
         return Failure(FileStatus::CannotCreate, errno);
-    if (!expected.known || IdentityOf(info) != expected)
-        return {FileStatus::Changed, {}, {}};
-    if (bytes.empty())
-        return {FileStatus::Ok, {}, expected};
+    if (S_ISDIR(info.st_mode))
+        return Failure(FileStatus::CannotCreate, EISDIR);
+    char last = '\n';
+    if (info.st_size > 0 && ::pread(file.Get(), &last, 1, info.st_size - 1) != 1)
+        return Failure(FileStatus::CannotCreate, errno);
+    const bool lineOpen = last != '\n' && last != '\r';
 
-    if (!WriteAll(file.Get(), bytes) || ::fdatasync(file.Get()) != 0) {
+    if ((lineOpen && !WriteAll(file.Get(), "\r\n")) || !WriteAll(file.Get(), bytes) || ::fdatasync(file.Get()) != 0) {
         const int error = errno;
         // Leave the file as we found it rather than with a torn record.
         if (::ftruncate(file.Get(), info.st_size) == 0)

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "common/error/Error.h"
+#include "common/http/LowSpeedRule.h"
 
 namespace zsr::platform {
 namespace {
@@ -193,13 +194,16 @@ bool SendAll(int fd, const std::string& bytes)
     return true;
 }
 
-// Everything the server sends until it closes; nullopt when it falls silent.
-std::optional<std::string> ReceiveToClose(int fd)
+// Everything the server sends until it closes; nullopt when it falls silent
+// or too slow. An answer past the limit (its head allowed for) fails.
+std::optional<std::string> ReceiveToClose(int fd, const ListFetchLimits& limits)
 {
+    constexpr uint64_t kHeadAllowance = 64 * 1024;
+    http::LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
     std::string answer;
-    char buffer[16384];
+    char buffer[65536];
     for (;;) {
-        if (!WaitFor(fd, POLLIN, kReceiveTimeoutMs))
+        if (!WaitFor(fd, POLLIN, pace.BoundedWait(kReceiveTimeoutMs)))
             return std::nullopt;
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -208,7 +212,12 @@ std::optional<std::string> ReceiveToClose(int fd)
             return answer.empty() ? std::nullopt : std::optional<std::string>(answer);
         if (n == 0)
             return answer;
+        if (answer.size() + static_cast<uint64_t>(n) > limits.maxBytes + kHeadAllowance)
+            throw Error(ListTooLargeMessage(limits.maxBytes));
         answer.append(buffer, static_cast<size_t>(n));
+        pace.Moved(static_cast<uint64_t>(n));
+        if (pace.Broken())
+            return std::nullopt;
     }
 }
 
@@ -251,7 +260,8 @@ std::string DecodeChunked(const std::string& body)
     return decoded;
 }
 
-std::optional<Answer> ParseAnswer(const std::string& raw)
+// Takes the raw answer over, so the body is not copied.
+std::optional<Answer> ParseAnswer(std::string raw, const ListFetchLimits& limits)
 {
     const size_t headerEnd = raw.find("\r\n\r\n");
     if (raw.compare(0, 5, "HTTP/") != 0 || headerEnd == std::string::npos)
@@ -262,7 +272,10 @@ std::optional<Answer> ParseAnswer(const std::string& raw)
     answer.status = space == std::string::npos ? 0 : std::atoi(headers.c_str() + space + 1);
     answer.location = HeaderValue(headers, "Location");
     answer.chunked = EqualsIgnoringCase(HeaderValue(headers, "Transfer-Encoding"), "chunked");
-    answer.body = raw.substr(headerEnd + 4);
+    raw.erase(0, headerEnd + 4);
+    if (raw.size() > limits.maxBytes)
+        throw Error(ListTooLargeMessage(limits.maxBytes));
+    answer.body = std::move(raw);
     if (answer.chunked)
         answer.body = DecodeChunked(answer.body);
     return answer;
@@ -280,7 +293,7 @@ std::optional<std::string> RedirectTarget(const std::string& authority, const st
 
 }  // namespace
 
-std::string FetchListDocument(const std::string& address)
+std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits)
 {
     const std::string shown = StartsWithIgnoringCase(address, "http://") ? address.substr(7) : address;
     const std::string notFound = ListNotFoundMessage(shown);
@@ -302,10 +315,10 @@ std::string FetchListDocument(const std::string& address)
             + "\r\nUser-Agent: XMLPartner\r\n\r\n";
         if (!SendAll(socket.Fd(), request))
             throw Error(notFound);
-        const std::optional<std::string> raw = ReceiveToClose(socket.Fd());
+        std::optional<std::string> raw = ReceiveToClose(socket.Fd(), limits);
         if (!raw)
             throw Error(notFound);
-        const std::optional<Answer> answer = ParseAnswer(*raw);
+        std::optional<Answer> answer = ParseAnswer(std::move(*raw), limits);
         if (!answer)
             throw Error(notFound);
         if (answer->status >= 300 && answer->status < 400 && answer->status != 304 && !answer->location.empty()) {
@@ -319,7 +332,7 @@ std::string FetchListDocument(const std::string& address)
         const std::string firstBlock = answer->body.substr(0, kFirstBlock);
         if (std::string(firstBlock.c_str()).find("404 Not Found") != std::string::npos)
             throw Error("Http data not available");
-        return answer->body;
+        return std::move(answer->body);
     }
     throw Error(notFound);
 }

@@ -1,12 +1,19 @@
 // Win32: UTF-8 to UTF-16 to the ANSI code page, the way the 8-bit text of the
-// service is made from the list's Unicode text.
+// service is made from the list's Unicode text. The system keeps the code
+// page's tables, so there is nothing to prepare.
 #include "platform/code_page.h"
 
 #include <windows.h>
 
 namespace zsr::platform {
 
-std::string Utf8ToSystemCodePage(const std::string& utf8)
+struct SystemCodePage::Converter {};
+
+SystemCodePage::SystemCodePage() = default;
+
+SystemCodePage::~SystemCodePage() = default;
+
+std::string SystemCodePage::FromUtf8(const std::string& utf8)
 {
     if (utf8.empty())
         return utf8;
@@ -20,5 +27,7 @@ std::string Utf8ToSystemCodePage(const std::string& utf8)
     WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, out.data(), length, nullptr, nullptr);
     return out;
 }
+
+std::string Utf8ToSystemCodePage(const std::string& utf8) { return SystemCodePage().FromUtf8(utf8); }
 
 }  // namespace zsr::platform

@@ -1,6 +1,5 @@
 // Win32: whole-file replacement through a flushed temporary and MoveFileEx,
-// appends guarded by the file's identity (volume, file index, size, write
-// time). Every write opens the log without sharing, so it fails while another
+// appends to whatever the file holds. Every write opens the log without sharing, so it fails while another
 // program holds the file open.
 #include "platform/safe_file.h"
 
@@ -149,6 +148,21 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharin
     return {FileStatus::Ok, {}, IdentityOf(info)};
 }
 
+FileResult CheckReadable(const std::string& path)
+{
+    // Others may read meanwhile but not write, as for a read of the log.
+    Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        const DWORD error = GetLastError();
+        return IsMissing(error) || error == ERROR_PATH_NOT_FOUND ? FileResult {FileStatus::Missing, SystemText(error), {}}
+                                                                 : Failure(FileStatus::CannotOpen, error);
+    }
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandle(file.Get(), &info))
+        return Failure(FileStatus::CannotOpen, GetLastError());
+    return {FileStatus::Ok, {}, IdentityOf(info)};
+}
+
 FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
 {
     // The file as a writer without sharing would meet it: missing is fine;
@@ -178,29 +192,30 @@ FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
     return result;
 }
 
-FileResult AppendIfUnchanged(const std::string& path, const FileIdentity& expected, std::string_view bytes)
+FileResult AppendOnNewLine(const std::string& path, std::string_view bytes)
 {
-    Handle file(CreateFileA(path.c_str(), GENERIC_WRITE | GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) {
-        const DWORD error = GetLastError();
-        return IsMissing(error) ? FileResult {FileStatus::Changed, {}, {}} : Failure(FileStatus::CannotCreate, error);
-    }
-    BY_HANDLE_FILE_INFORMATION info {};
-    if (!GetFileInformationByHandle(file.Get(), &info))
+    Handle file(CreateFileA(path.c_str(), GENERIC_WRITE | GENERIC_READ, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
         return Failure(FileStatus::CannotCreate, GetLastError());
-    if (!expected.known || IdentityOf(info) != expected)
-        return {FileStatus::Changed, {}, {}};
-    if (bytes.empty())
-        return {FileStatus::Ok, {}, expected};
+    LARGE_INTEGER size {};
+    if (!GetFileSizeEx(file.Get(), &size))
+        return Failure(FileStatus::CannotCreate, GetLastError());
+    char last = '\n';
+    if (size.QuadPart > 0) {
+        LARGE_INTEGER lastByte {};
+        lastByte.QuadPart = size.QuadPart - 1;
+        DWORD read = 0;
+        if (!SetFilePointerEx(file.Get(), lastByte, nullptr, FILE_BEGIN) || !ReadFile(file.Get(), &last, 1, &read, nullptr) || read != 1)
+            return Failure(FileStatus::CannotCreate, GetLastError());
+    }
+    const bool lineOpen = last != '\n' && last != '\r';
 
-    LARGE_INTEGER end {};
-    end.QuadPart = static_cast<LONGLONG>(expected.size);
-    if (!SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN))
+    if (!SetFilePointerEx(file.Get(), size, nullptr, FILE_BEGIN))
         return Failure(FileStatus::ShortWrite, GetLastError());
-    if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
+    if ((lineOpen && !WriteAll(file.Get(), "\r\n")) || !WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
         const DWORD error = GetLastError();
         // Leave the file as we found it rather than with a torn record.
-        if (SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get()))
+        if (SetFilePointerEx(file.Get(), size, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get()))
             FlushFileBuffers(file.Get());
         return Failure(FileStatus::ShortWrite, error);
     }

@@ -6,9 +6,11 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/error/Error.h"
+#include "common/http/LowSpeedRule.h"
 
 namespace zsr::platform {
 namespace {
@@ -34,7 +36,7 @@ private:
 
 }  // namespace
 
-std::string FetchListDocument(const std::string& address)
+std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits)
 {
     const std::string rest = address.size() >= 7 ? address.substr(7) : std::string();
     const std::string notFound = ListNotFoundMessage(rest);
@@ -64,16 +66,34 @@ std::string FetchListDocument(const std::string& address)
         throw Error(notFound);
     InternetHandle request(HttpOpenRequestA(connection.Get(), "GET", resource.c_str(), "HTTP/1.0", nullptr, nullptr,
         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
-    if (!request || !HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0))
+    if (!request)
+        throw Error(notFound);
+    // No single wait may outlast the low-speed rule's span.
+    DWORD waitMs = static_cast<DWORD>(limits.lowSpeedTimeMs);
+    InternetSetOptionA(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &waitMs, sizeof waitMs);
+    if (!HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0))
         throw Error(notFound);
 
+    http::LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
     std::string body;
     char block[8192];
     bool first = true;
     for (;;) {
-        DWORD read = 0;
-        if (!InternetReadFile(request.Get(), block, sizeof block, &read) || read == 0)
+        // Only what has arrived, so a dripping server is seen between bytes
+        // instead of inside one long read.
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request.Get(), &available, 0, 0))
+            throw Error(notFound);
+        if (available == 0)
             break;
+        if (pace.Broken())
+            throw Error(notFound);
+        DWORD read = 0;
+        if (!InternetReadFile(request.Get(), block, std::min<DWORD>(available, sizeof block), &read) || read == 0)
+            break;
+        pace.Moved(read);
+        if (body.size() + read > limits.maxBytes)
+            throw Error(ListTooLargeMessage(limits.maxBytes));
         if (first) {
             // The first block, as 8-bit text up to its first zero byte.
             const std::string text(block, strnlen(block, read));

@@ -32,10 +32,11 @@ void TZSRService::TimerDownloadTimer()
     if (XMLDom.HasFileList()) {
         // A snapshot: entries removed below stay readable through it.
         const std::vector<FileEntry> entries = XMLDom.FileEntries();
+        // The list is Unicode; names and sizes are used as 8-bit text.
+        platform::SystemCodePage codePage;
         for (const FileEntry& entry : entries) {
-            // The list is Unicode; names and sizes are used as 8-bit text.
-            const std::string name = platform::Utf8ToSystemCodePage(FileListDocument::EntryName(entry));
-            const std::string size = platform::Utf8ToSystemCodePage(FileListDocument::EntrySize(entry));
+            const std::string name = codePage.FromUtf8(FileListDocument::EntryName(entry));
+            const std::string size = codePage.FromUtf8(FileListDocument::EntrySize(entry));
             // A name that is not plain could leave the download folder; one that
             // looks like our own unfinished fetch is never taken for a listed file.
             if (!IsPlainFileName(name) || IsFetchTemporaryName(name))

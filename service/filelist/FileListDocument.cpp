@@ -13,7 +13,10 @@ struct FileListDocument::Document {
     std::shared_ptr<xml::Document> tree;
 };
 
-FileListDocument::FileListDocument() : m_fetcher(platform::FetchListDocument) {}
+FileListDocument::FileListDocument()
+    : m_fetcher([](const std::string& address) { return platform::FetchListDocument(address); })
+{
+}
 
 FileListDocument::FileListDocument(Fetcher fetcher) : m_fetcher(std::move(fetcher)) {}
 

@@ -1,8 +1,9 @@
-// The log component: entries in memory, mirrored in the log file.
+// The log component: each new record is appended to the log file; records
+// wait in memory only while the file cannot be written.
 #include "service/logs/LogFile.h"
 
 #include "common/error/Error.h"
-#include "service/logs/LogFileReader.h"
+#include "platform/safe_file.h"
 #include "service/logs/LogRecord.h"
 #include "service/logs/LogTimeText.h"
 
@@ -15,7 +16,7 @@ LogFile::LogFile(const Clock& clock) : m_clock(clock) {}
 
 LogFile::~LogFile()
 {
-    if (!m_autoSave)
+    if (!m_autoSave || m_pending.empty())
         return;
     try {
         WriteLogFile();
@@ -27,78 +28,32 @@ LogFile::~LogFile()
 void LogFile::SetFileName(const std::string& path)
 {
     m_fileName = path;
-    m_written = {};
-    m_entriesInFile = 0;
     if (path.empty())
         return;
+    // Leftovers of whole-file rewrites by earlier versions.
     platform::RemoveLeftoverTemporaries(path);
-    ReadLogFile();
+    const FileResult result = platform::CheckReadable(path);
+    if (result.status != FileStatus::Ok && result.status != FileStatus::Missing)
+        throw Error("Cannot open file \"" + m_fileName + "\". " + result.systemText);
 }
 
 void LogFile::SetAutoSave(bool autoSave) { m_autoSave = autoSave && !m_fileName.empty(); }
 
 void LogFile::AddEntry(const std::string& title, const std::string& description)
 {
-    m_entries.push_back({LogTimeText(m_clock.Now()), title, description});
+    AppendRecord(m_pending, {LogTimeText(m_clock.Now()), title, description});
     if (m_autoSave)
         WriteLogFile();
 }
 
-void LogFile::ReadLogFile()
-{
-    std::string bytes;
-    const FileResult result = platform::ReadWholeFile(m_fileName, bytes);
-    if (result.status == FileStatus::Missing)
-        return;
-    if (result.status != FileStatus::Ok)
-        throw Error("Cannot open file \"" + m_fileName + "\". " + result.systemText);
-    m_entries = ParseLogText(bytes);
-    // A file in exactly the written form can grow by appending from the
-    // first new entry on; any other is rewritten whole once.
-    if (RecordsText(m_entries) == bytes) {
-        m_written = result.identity;
-        m_entriesInFile = m_entries.size();
-    }
-}
-
 void LogFile::WriteLogFile()
 {
-    if (m_written.known) {
-        const FileResult result = platform::AppendIfUnchanged(m_fileName, m_written, RecordsText(m_entries, m_entriesInFile));
-        switch (result.status) {
-        case FileStatus::Ok:
-            TakeWritten(result);
-            return;
-        case FileStatus::Changed:
-            break;  // another program changed it: write it whole
-        default:
-            ThrowWriteFailure(result);
-        }
-    }
-    WriteWholeFile();
-}
-
-void LogFile::WriteWholeFile()
-{
-    const FileResult result = platform::ReplaceWholeFile(m_fileName, RecordsText(m_entries));
-    if (result.status != FileStatus::Ok)
-        ThrowWriteFailure(result);
-    TakeWritten(result);
-}
-
-void LogFile::TakeWritten(const FileResult& result)
-{
-    m_written = result.identity;
-    m_entriesInFile = m_entries.size();
-}
-
-void LogFile::ThrowWriteFailure(const FileResult& result)
-{
-    if (result.status == FileStatus::ShortWrite) {
-        m_written = {};  // whatever the file holds now, the next write replaces it whole
+    const FileResult result = platform::AppendOnNewLine(m_fileName, m_pending);
+    if (result.status == FileStatus::ShortWrite)
         throw Error("Stream write error");
-    }
-    throw Error("Cannot create file \"" + m_fileName + "\". " + result.systemText);
+    if (result.status != FileStatus::Ok)
+        throw Error("Cannot create file \"" + m_fileName + "\". " + result.systemText);
+    m_pending.clear();
 }
 
 }  // namespace zsr

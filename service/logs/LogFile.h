@@ -1,15 +1,12 @@
-// The log component: an ordered list of entries mirrored in a text file after
-// every change. The service keeps three of them (upload, download, error).
-// The file always holds what a whole rewrite from the entries would give; it
-// grows by appending while nobody else has touched it, and is otherwise
-// replaced whole through a temporary file, so a crash never truncates it.
+// The log component: an ordered list of entries kept in a text file, one
+// record per entry. The service keeps three of them (upload, download,
+// error). Only the file holds the entries; the component keeps what appending
+// needs, so its memory stays the same however long the log grows.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "common/time/Clock.h"
-#include "platform/safe_file.h"
 
 namespace zsr {
 
@@ -26,7 +23,7 @@ public:
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Stores the path; reads the file's records back when it exists.
+    // Stores the path; a file of that name that exists must be readable.
     // Throws zsr::Error("Cannot open file \"<path>\". <system text>").
     void SetFileName(const std::string& path);
     const std::string& FileName() const { return m_fileName; }
@@ -35,27 +32,24 @@ public:
     void SetAutoSave(bool autoSave);
     bool AutoSave() const { return m_autoSave; }
 
-    // Appends an entry stamped with the time text of now and, with AutoSave on,
-    // brings the file up to date. Throws zsr::Error("Cannot create file ...")
-    // or zsr::Error("Stream write error"); the entry stays in the list.
+    // Makes an entry stamped with the time text of now and, with AutoSave on,
+    // appends its record to the file as it stands (a file another program
+    // edited, cut or deleted is appended to, or made anew). Throws
+    // zsr::Error("Cannot create file ...") or zsr::Error("Stream write
+    // error"); the entry then waits and reaches the file with the next write
+    // that succeeds.
     void AddEntry(const std::string& title, const std::string& description);
 
-    const std::vector<LogEntry>& Entries() const { return m_entries; }
+    // Records made but not yet in the file (AutoSave off, or a failed write).
+    const std::string& PendingRecords() const { return m_pending; }
 
 private:
-    void ReadLogFile();
     void WriteLogFile();
-    void WriteWholeFile();
-    void TakeWritten(const platform::FileResult& result);
-    [[noreturn]] void ThrowWriteFailure(const platform::FileResult& result);
 
     const Clock& m_clock;
     std::string m_fileName;
     bool m_autoSave = false;
-    std::vector<LogEntry> m_entries;
-    // The file as we last left it: its identity and how many entries it holds.
-    platform::FileIdentity m_written;
-    size_t m_entriesInFile = 0;
+    std::string m_pending;
 };
 
 }  // namespace zsr

@@ -3,6 +3,9 @@
 
 #include <optional>
 
+#include "common/error/Error.h"
+#include "platform/safe_file.h"
+
 namespace zsr {
 namespace {
 
@@ -139,6 +142,17 @@ std::vector<LogEntry> ParseLogText(std::string_view bytes)
         }
     }
     return entries;
+}
+
+std::vector<LogEntry> ReadLogFile(const std::string& path)
+{
+    std::string bytes;
+    const platform::FileResult result = platform::ReadWholeFile(path, bytes, platform::ReadSharing::DenyWriters);
+    if (result.status == platform::FileStatus::Missing)
+        return {};
+    if (result.status != platform::FileStatus::Ok)
+        throw Error("Cannot open file \"" + path + "\". " + result.systemText);
+    return ParseLogText(bytes);
 }
 
 }  // namespace zsr

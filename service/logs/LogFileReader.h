@@ -3,12 +3,18 @@
 // start is rewritten unchanged.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "service/logs/LogFile.h"
 
 namespace zsr {
+
+// The entries of the log file at `path`, oldest first; none when there is no
+// such file. The file is read while others may read it but not write it.
+// Throws zsr::Error("Cannot open file \"<path>\". <system text>").
+std::vector<LogEntry> ReadLogFile(const std::string& path);
 
 // The entries of a log file's bytes. A line ends at CR LF, a lone CR or a
 // lone LF; a NUL byte ends the text.

@@ -10,6 +10,7 @@
 
 #include "platform/event_loop.h"
 #include "service/host/ZSRService.h"
+#include "service/logs/LogFileReader.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
@@ -28,7 +29,7 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 Entries Of(const LogFile& log)
 {
     Entries entries;
-    for (const LogEntry& entry : log.Entries())
+    for (const LogEntry& entry : ReadLogFile(log.FileName()))
         entries.emplace_back(entry.Title, entry.Description);
     return entries;
 }
@@ -116,7 +117,7 @@ TEST_F(DownloadCycle, FetchesOneMissingFilePerTickInListOrderAndConfirmsIt)
         (Entries {{"Incearca", "a.txt"}, {"Succes", "a.txt"}, {"PHPOutput (getFile", "Confirmed a.txt"},
             {"Incearca", "b.bin"}, {"Succes", "b.bin"}, {"PHPOutput (getFile", "Confirmed b.bin"},
             {"Incearca", "c.txt"}, {"Succes", "c.txt"}, {"PHPOutput (getFile", "Confirmed c.txt"}}));
-    EXPECT_TRUE(service->LogError.Entries().empty());
+    EXPECT_TRUE(Of(service->LogError).empty());
 
     Tick();  // every entry was removed: the list is loaded anew
     EXPECT_EQ(Journal("getFileList").size(), 2u);
@@ -233,7 +234,7 @@ TEST_F(DownloadCycle, ACutBodyLeavesNoFileAndIsFetchedAgainLater)
     Tick();  // the cut fetch
 
     EXPECT_EQ(Of(service->LogDown), (Entries {{"Incearca", "big.txt"}}));
-    EXPECT_TRUE(service->LogError.Entries().empty());
+    EXPECT_TRUE(Of(service->LogError).empty());
     EXPECT_FALSE(service->DownloadSuspended);
     EXPECT_TRUE(FolderContent(downloadFolder).empty()) << "neither the name nor a partial file";
     EXPECT_TRUE(Journal("confirmFile").empty());
@@ -298,8 +299,8 @@ TEST_F(DownloadCycle, AFailedConfirmationOfAPresentFileEscapesTheTick)
     service->DownloadPhp = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort()) + "/download.php";
 
     EXPECT_THROW(service->TimerDownloadTimer(), std::exception);
-    EXPECT_TRUE(service->LogDown.Entries().empty());
-    EXPECT_TRUE(service->LogError.Entries().empty());
+    EXPECT_TRUE(Of(service->LogDown).empty());
+    EXPECT_TRUE(Of(service->LogError).empty());
     EXPECT_FALSE(service->DownloadSuspended);
     EXPECT_TRUE(service->XMLDom.HasFileList());
 }

@@ -4,9 +4,14 @@
 // no listed name in the download folder holds a partial file, and every log
 // file is readable and still holds every record of the file before the run
 // (at most the record being written at the kill is missing). At the end an
-// undisturbed run finishes every transfer.
+// undisturbed run finishes every transfer. The number of trials comes from
+// ZSR_CRASH_TRIALS (20 by default; scripts/crash-trials.sh runs 1,000), and
+// the test prints what it counted: lost uploads, duplicate archive entries,
+// partial or wrong downloads, truncated logs (all must be 0).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -20,7 +25,23 @@
 namespace zsr::test {
 namespace {
 
-constexpr int kTrials = 20;
+constexpr int kDefaultTrials = 20;
+
+int TrialCount()
+{
+    const char* text = std::getenv("ZSR_CRASH_TRIALS");
+    const int count = text ? std::atoi(text) : 0;
+    return count > 0 ? count : kDefaultTrials;
+}
+
+// What the trials found, by kind.
+struct Findings {
+    size_t lostUploads = 0;
+    size_t duplicateArchiveEntries = 0;
+    size_t partialDownloads = 0;
+    size_t truncatedLogs = 0;
+    size_t Total() const { return lostUploads + duplicateArchiveEntries + partialDownloads + truncatedLogs; }
+};
 constexpr size_t kLargeFileSize = 16 * 1024 * 1024;
 
 bool SameBytes(const std::string& pathA, const std::string& pathB)
@@ -100,15 +121,22 @@ public:
 
     void CheckUploadsKept()
     {
-        std::multiset<std::string> archived;
-        for (const std::string& name : FileNames(folders.Archive()))
-            archived.insert(ReadFileBytes(folders.Archive() + name));
+        // An archived file never changes: each is read once.
+        for (const std::string& name : FileNames(folders.Archive())) {
+            if (archivedNames.insert(name).second)
+                archived.insert(ReadFileBytes(folders.Archive() + name));
+        }
         for (const auto& [name, content] : uploads) {
             const std::string path = folders.upload.File(name);
-            if (FileExists(path)) {
-                EXPECT_EQ(ReadFileBytes(path), content) << name;
-            } else {
-                EXPECT_TRUE(archived.count(content)) << name << " is neither in the upload folder nor archived";
+            const bool waiting = FileExists(path) && ReadFileBytes(path) == content;
+            const size_t copies = archived.count(content);
+            if (!waiting && copies == 0) {
+                ++found.lostUploads;
+                ADD_FAILURE() << name << " is neither in the upload folder nor archived";
+            }
+            if (copies + (FileExists(path) ? 1 : 0) > 1) {
+                ++found.duplicateArchiveEntries;
+                ADD_FAILURE() << name << " is archived " << copies << " times";
             }
         }
     }
@@ -116,8 +144,13 @@ public:
     void CheckNoPartialDownloads()
     {
         for (const std::string& name : FileNames(folders.download.Folder())) {
-            if (published.count(name)) {
-                EXPECT_TRUE(SameBytes(folders.download.File(name), ServerCopy(name))) << name << " holds a partial file";
+            if (!published.count(name) || complete.count(name))
+                continue;
+            if (SameBytes(folders.download.File(name), ServerCopy(name))) {
+                complete.insert(name);  // a fetched file is never touched again
+            } else {
+                ++found.partialDownloads;
+                ADD_FAILURE() << name << " holds a partial or wrong file";
             }
         }
     }
@@ -125,8 +158,15 @@ public:
     void CheckLogsKeptTheirRecords()
     {
         for (const char* log : {"Upload.log", "Download.log", "Error.log"}) {
-            const std::vector<LogRecord> records = ReadLogRecords(folders.Log(log));
-            EXPECT_TRUE(IsPrefix(logs[log], records)) << log << " lost records of an earlier run";
+            bool wellFormed = true;
+            const std::vector<LogRecord> records = ReadLogRecords(folders.Log(log), &wellFormed);
+            // A record cut by the kill is the one being written; it is finished
+            // (on a line of its own) by the next write, so only lost earlier
+            // records count as a truncated log.
+            if (!IsPrefix(logs[log], records)) {
+                ++found.truncatedLogs;
+                ADD_FAILURE() << log << " lost records of an earlier run";
+            }
             logs[log] = records;
         }
         // Each kill can cost at most the one record being written: a file
@@ -135,12 +175,23 @@ public:
         EXPECT_LE(archived, Count(logs["Upload.log"], "Succes") + kills) << "archived files without Succes";
     }
 
+    void Report(int trials) const
+    {
+        std::printf("crash trials: %d, lost uploads: %zu, duplicate archive entries: %zu, "
+                    "partial or wrong downloads: %zu, truncated logs: %zu\n",
+            trials, found.lostUploads, found.duplicateArchiveEntries, found.partialDownloads, found.truncatedLogs);
+    }
+
     PhpServer server;
     ServiceFolders folders;
     std::map<std::string, std::string> uploads;
     std::set<std::string> published;
     std::map<std::string, std::vector<LogRecord>> logs;
     size_t kills = 0;
+    Findings found;
+    std::set<std::string> archivedNames;
+    std::multiset<std::string> archived;  // contents of the archived files
+    std::set<std::string> complete;       // downloads found whole
 };
 
 TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
@@ -152,7 +203,8 @@ TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
     // Both ticks come at one second and again at two; kills fall around them.
     std::uniform_int_distribution<int> killAfterMs(700, 2600);
 
-    for (int trial = 0; trial < kTrials; ++trial) {
+    const int trials = TrialCount();
+    for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         run.DropUploads(trial);
         if (trial % 2 == 0)
@@ -165,7 +217,7 @@ TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
         run.CheckUploadsKept();
         run.CheckNoPartialDownloads();
         run.CheckLogsKeptTheirRecords();
-        if (HasFatalFailure() || HasFailure())
+        if (HasFatalFailure())
             break;
     }
 
@@ -194,6 +246,8 @@ TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
 
     run.CheckUploadsKept();
     run.CheckLogsKeptTheirRecords();
+    run.Report(trials);
+    EXPECT_EQ(run.found.Total(), 0u);
     for (const std::string& name : run.published)
         EXPECT_TRUE(SameBytes(run.folders.download.File(name), run.ServerCopy(name))) << name;
     // Nothing else: what fetches cut short by a kill left behind is gone.

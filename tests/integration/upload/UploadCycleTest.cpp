@@ -15,6 +15,7 @@
 
 #include "platform/event_loop.h"
 #include "service/host/ZSRService.h"
+#include "service/logs/LogFileReader.h"
 #include "service/upload/ListUploadFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/DemoJournal.h"
@@ -63,7 +64,7 @@ protected:
     Entries LogEntries() const
     {
         Entries entries;
-        for (const LogEntry& entry : service->LogUpload.Entries())
+        for (const LogEntry& entry : ReadLogFile(service->LogUpload.FileName()))
             entries.emplace_back(entry.Title, entry.Description);
         return entries;
     }
@@ -475,6 +476,49 @@ TEST_F(UploadCycle, ALinkSwappedInBetweenTheScanAndTheOpenIsRefused)
     for (const auto& post : posts)
         EXPECT_NE(post.Get("sha256"), Sha256Hex(secret));
     EXPECT_EQ(ReadFileBytes(elsewhere.File("secret")), secret);
+}
+
+}  // namespace
+}  // namespace zsr
+
+namespace zsr {
+namespace {
+
+// A script that keeps answering a post: the answer is cut at the client's
+// bound, the post still counts, the file is archived once, and the log keeps
+// the cut answer only.
+TEST(UploadCycleEndlessAnswer, IsCutAndThePostStillSucceedsOnce)
+{
+    test::PhpServer server(std::string(ZSR_SOURCE_DIR) + "/tests/integration/upload/peer");
+    test::TempDir program;
+    const std::string uploadFolder = program.Folder() + "up/";
+    fs::create_directories(uploadFolder);
+    WriteFileBytes(program.File("Options.ini"), "[Upload]\r\nRoot=" + uploadFolder + "\r\nPhp=" + server.Url("endless.php")
+        + "\r\nFormat=*.txt\r\n[Download]\r\ndisable=1\r\n");
+    WriteFileBytes(uploadFolder + "report.txt", "report");
+    platform::EventLoop loop;
+    ManualClock clock({2024, 1, 31, 12, 0, 30, 0});
+    TZSRService service(loop, program.Folder(), clock);
+    service.ServiceStart();
+
+    service.TimerUploadTimer();
+
+    EXPECT_FALSE(service.UploadSuspended);
+    EXPECT_FALSE(fs::exists(uploadFolder + "report.txt"));
+    std::vector<std::string> archived;
+    for (const auto& entry : fs::directory_iterator(uploadFolder + "UsedFiles"))
+        archived.push_back(entry.path().filename().string());
+    EXPECT_EQ(archived, std::vector<std::string> {"20240131report.txt"});
+    const std::vector<LogEntry> entries = ReadLogFile(service.LogUpload.FileName());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].Title, "Incearca");
+    EXPECT_EQ(entries[1].Title, "Succes");
+    EXPECT_EQ(entries[2].Title, "PHP Output");
+    const std::string note = http::kAnswerCutNote;
+    const size_t kept = service.IdHTTPUpload.Settings().MaxAnswerText;
+    ASSERT_EQ(entries[2].Description.size(), kept + note.size());
+    EXPECT_EQ(entries[2].Description.substr(kept), note);
+    EXPECT_EQ(entries[2].Description.substr(0, 16), "still answering ");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the logs it binds, and ServiceStop. This test program records the file
 // version 1.2.1.20 (see CMakeLists.txt).
 #include "service/host/ZSRService.h"
+#include "service/logs/LogFileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST(TZSRService, ServiceStartClearsTheSuspensionFlags)
     EXPECT_FALSE(service.DownloadSuspended);
 }
 
-TEST(TZSRService, ServiceStartBindsTheThreeLogsInTheProgramFolderAndReadsTheirRecordsBack)
+TEST(TZSRService, ServiceStartBindsTheThreeLogsInTheProgramFolderAndKeepsTheirRecords)
 {
     TempDir folder;
     WriteFileBytes(folder.File("Upload.log"), "[1/31/2024 10:22:05 AM]Succes>report.txt\r\n");
@@ -179,9 +180,12 @@ TEST(TZSRService, ServiceStartBindsTheThreeLogsInTheProgramFolderAndReadsTheirRe
     EXPECT_EQ(service.LogError.FileName(), folder.File("Error.log"));
     for (const LogFile* log : {&service.LogUpload, &service.LogDown, &service.LogError})
         EXPECT_TRUE(log->AutoSave()) << log->FileName();
-    ASSERT_EQ(service.LogUpload.Entries().size(), 1u);
-    EXPECT_EQ(service.LogUpload.Entries()[0].Title, "Succes");
-    EXPECT_EQ(service.LogUpload.Entries()[0].Description, "report.txt");
+    service.LogUpload.AddEntry("Incearca", "next.txt");
+    const std::vector<LogEntry> entries = ReadLogFile(folder.File("Upload.log"));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Title, "Succes");
+    EXPECT_EQ(entries[0].Description, "report.txt");
+    EXPECT_EQ(entries[1].Description, "next.txt");
 }
 
 // A log file that exists but cannot be read fails the start, before any timer is on.

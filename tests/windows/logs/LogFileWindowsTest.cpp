@@ -6,6 +6,7 @@
 
 #include "common/error/Error.h"
 #include "service/logs/LogFile.h"
+#include "service/logs/LogFileReader.h"
 #include "service/logs/LogRecord.h"
 #include "service/logs/LogTimeText.h"
 #include "tests/support/TempDir.h"
@@ -89,7 +90,7 @@ TEST(LogFileWindows, WriteFailsWhileAnotherProgramHoldsTheFileOpen)
         EXPECT_EQ(MessageOf([&] { log.AddEntry("a", "second"); }), held);
     }
     EXPECT_EQ(ReadFileBytes(path), before);
-    // Not ours any more: the next write must replace the whole file.
+    // Another program's line stays; what waited follows it.
     WriteFileBytes(path, before + "x");
     {
         OtherProgramHandle reader(path, GENERIC_READ, FILE_SHARE_READ);
@@ -98,8 +99,12 @@ TEST(LogFileWindows, WriteFailsWhileAnotherProgramHoldsTheFileOpen)
     }
     EXPECT_EQ(ReadFileBytes(path), before + "x");
     log.AddEntry("a", "fourth");
-    EXPECT_EQ(ReadFileBytes(path), RecordsText(log.Entries()));
-    EXPECT_EQ(log.Entries().size(), 4u);
+    const std::vector<LogEntry> entries = ReadLogFile(path);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].Description, "first\r\nx");
+    EXPECT_EQ(entries[1].Description, "second");
+    EXPECT_EQ(entries[3].Description, "fourth");
+    EXPECT_EQ(log.PendingRecords(), "");
 }
 
 TEST(LogFileWindows, ReadFailsWhileAnotherProgramWritesTheFile)
@@ -113,7 +118,6 @@ TEST(LogFileWindows, ReadFailsWhileAnotherProgramWritesTheFile)
     LogFile log(clock);
     EXPECT_EQ(MessageOf([&] { log.SetFileName(path); }), "Cannot open file \"" + path + "\". " + SystemText(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(log.FileName(), path);
-    EXPECT_TRUE(log.Entries().empty());
 }
 
 uint64_t FileIndexOf(const std::string& path)
@@ -126,9 +130,9 @@ uint64_t FileIndexOf(const std::string& path)
     return (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
 }
 
-TEST(LogFileWindows, EntriesAreAppendedToAnUntouchedLog)
+TEST(LogFileWindows, EntriesAreAppendedToTheLogItself)
 {
-    // A whole rewrite moves a new file over the log; an append keeps it.
+    // A whole rewrite would move a new file over the log; an append keeps it.
     TempDir dir;
     const std::string path = dir.File("Upload.log");
     WriteFileBytes(path, "[1/2/2024]a>b\r\n");
@@ -141,7 +145,7 @@ TEST(LogFileWindows, EntriesAreAppendedToAnUntouchedLog)
         log.AddEntry("Succes", "f" + std::to_string(i));
         EXPECT_EQ(FileIndexOf(path), first);
     }
-    EXPECT_EQ(ReadFileBytes(path), RecordsText(log.Entries()));
+    EXPECT_EQ(ReadLogFile(path).size(), 4u);
 }
 
 TEST(LogFileWindows, MissingFolderMessage)

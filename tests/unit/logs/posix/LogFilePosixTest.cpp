@@ -11,6 +11,7 @@
 
 #include "common/error/Error.h"
 #include "service/logs/LogFile.h"
+#include "service/logs/LogFileReader.h"
 #include "service/logs/LogRecord.h"
 #include "service/logs/LogTimeText.h"
 #include "tests/support/TempDir.h"
@@ -79,15 +80,18 @@ TEST(LogFilePosix, ReadOnlyFolderCannotCreate)
     const std::string before = ReadFileBytes(path);
     ::chmod(path.c_str(), 0444);
     EXPECT_EQ(MessageOf([&] { log.AddEntry("a", "second"); }), "Cannot create file \"" + path + "\". Permission denied");
-    ::chmod(path.c_str(), 0644);
     ::chmod(dir.Path().c_str(), 0555);
-    WriteFileBytes(path, before + "x");  // not ours any more: a whole rewrite is needed
+    ::unlink(path.c_str());  // impossible in a read-only folder: still there
     EXPECT_EQ(MessageOf([&] { log.AddEntry("a", "third"); }), "Cannot create file \"" + path + "\". Permission denied");
     ::chmod(dir.Path().c_str(), 0755);
-    EXPECT_EQ(ReadFileBytes(path), before + "x");
+    ::chmod(path.c_str(), 0644);
+    EXPECT_EQ(ReadFileBytes(path), before);
+    // What waited reaches the file with the next write that succeeds.
     log.AddEntry("a", "fourth");
-    EXPECT_EQ(ReadFileBytes(path), RecordsText(log.Entries()));
-    EXPECT_EQ(log.Entries().size(), 4u);
+    const std::vector<LogEntry> entries = ReadLogFile(path);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[1].Description, "second");
+    EXPECT_EQ(entries[3].Description, "fourth");
 }
 
 TEST(LogFilePosix, UnreadableFileCannotOpen)
@@ -102,13 +106,12 @@ TEST(LogFilePosix, UnreadableFileCannotOpen)
     log.AddEntry("kept", "");
     EXPECT_EQ(MessageOf([&] { log.SetFileName(path); }), "Cannot open file \"" + path + "\". Permission denied");
     EXPECT_EQ(log.FileName(), path);
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].Title, "kept");
+    EXPECT_NE(log.PendingRecords().find("]kept>"), std::string::npos);
 }
 
-TEST(LogFilePosix, EntriesAreAppendedToAnUntouchedLog)
+TEST(LogFilePosix, EntriesAreAppendedToTheLogItself)
 {
-    // A whole rewrite renames a new file over the log; an append keeps it.
+    // A whole rewrite would rename a new file over the log; an append keeps it.
     TempDir dir;
     const std::string path = dir.File("Upload.log");
     WriteFileBytes(path, "[1/2/2024]a>b\r\n");
@@ -124,7 +127,7 @@ TEST(LogFilePosix, EntriesAreAppendedToAnUntouchedLog)
         ASSERT_EQ(::stat(path.c_str(), &now), 0);
         EXPECT_EQ(now.st_ino, first.st_ino);
     }
-    EXPECT_EQ(ReadFileBytes(path), RecordsText(log.Entries()));
+    EXPECT_EQ(ReadLogFile(path).size(), 4u);
 }
 
 // A file size limit makes the disk take fewer bytes than given.
@@ -166,14 +169,17 @@ TEST(LogFilePosix, StreamWriteErrorLeavesTheEarlierRecords)
     }
     EXPECT_EQ(ReadFileBytes(path), before);
     {
-        // Rewriting it whole.
+        // Again, with the record that waits and a new one.
         FileSizeLimit limit(before.size() + 10);
         EXPECT_EQ(MessageOf([&] { log.AddEntry("a", "third"); }), "Stream write error");
     }
     EXPECT_EQ(ReadFileBytes(path), before);
-    EXPECT_EQ(log.Entries().size(), 3u);
     log.AddEntry("a", "fourth");
-    EXPECT_EQ(ReadFileBytes(path), RecordsText(log.Entries()));
+    EXPECT_EQ(log.PendingRecords(), "");
+    const std::vector<LogEntry> entries = ReadLogFile(path);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[1].Description, std::string(100, 'x'));
+    EXPECT_EQ(entries[3].Description, "fourth");
 }
 
 }  // namespace
