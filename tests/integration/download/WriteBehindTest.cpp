@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/partial_file.h"
 #include "platform/posix/write_behind.h"
 #include "service/download/FetchToFile.h"
 #include "tests/support/TempDir.h"
@@ -171,6 +172,25 @@ TEST_F(WriteBehindTest, AFetchCutShortAfterRangesWentToTheDiskLeavesNoName)
     test::WriteControl(server.DataFolder(), "getfile-cut", std::to_string(3 * kRange + 4097));
     EXPECT_FALSE(FetchToFile(Url("big.bin"), dir.File("big.bin")));
     EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+// A rewind behind ranges already written out and dropped (a redirect's body
+// before the final one): the file still ends up with exactly the last bytes.
+TEST_F(WriteBehindTest, ARewindBehindWrittenRangesLeavesTheExactBytes)
+{
+    std::string expected = RandomBytes(3 * kRange + 12345);
+    {
+        platform::PartialFile file(dir.File(".zsr-partial-rewind"), dir.File("f.bin"));
+        file.Write(expected.data(), expected.size());
+        file.TruncateTo(kRange + 5);
+        expected.resize(kRange + 5);
+        const std::string more = RandomBytes(2 * kRange + 3);
+        file.Write(more.data(), more.size());
+        expected += more;
+        file.Flush();
+        file.Commit();
+    }
+    EXPECT_TRUE(test::ReadFileBytes(dir.File("f.bin")) == expected);
 }
 
 }  // namespace
