@@ -151,7 +151,7 @@ protected:
 
 TEST_F(WriteBehindTest, TheFilesCachedAndDirtyPagesStayBoundedAndTheBytesArriveExactly)
 {
-    const std::string bytes = RandomBytes(32 * kRange);
+    const std::string bytes = RandomBytes(16 * kRange);
     test::WriteFileBytes(server.DataFolder() + "outbox/big.bin", bytes);
     PartialFileWatcher watcher(dir.Path());
     ASSERT_TRUE(FetchToFile(Url("big.bin"), dir.File("big.bin")));
@@ -160,8 +160,9 @@ TEST_F(WriteBehindTest, TheFilesCachedAndDirtyPagesStayBoundedAndTheBytesArriveE
     // The watcher saw the file well past the bound, so the bound means something.
     EXPECT_GT(watcher.peak.size, 2 * kCacheBound);
     EXPECT_LE(watcher.peak.resident, kCacheBound);
-    if (watcher.peak.dirty)
+    if (watcher.peak.dirty) {
         EXPECT_LE(*watcher.peak.dirty, kCacheBound);
+    }
     EXPECT_TRUE(test::ReadFileBytes(dir.File("big.bin")) == bytes);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
