@@ -20,7 +20,8 @@ public:
     SystemCodePage(const SystemCodePage&) = delete;
     SystemCodePage& operator=(const SystemCodePage&) = delete;
 
-    std::string FromUtf8(const std::string& utf8);
+    // Takes the text over: unchanged text is handed back without a copy.
+    std::string FromUtf8(std::string utf8);
 
 private:
     struct Converter;

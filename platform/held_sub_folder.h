@@ -17,7 +17,8 @@ namespace zsr::platform {
 // Windows: a handle of the sub-folder opened on the entry itself (never a
 // junction's or link's target) and shared without delete, so it can be neither
 // renamed nor replaced while held; moves with SetFileInformationByHandle
-// relative to that handle, without replacing.
+// relative to that handle, without replacing (where the system takes no
+// handle-relative name, MoveFileEx by path, which the held handle keeps sound).
 class HeldSubFolder {
 public:
     // Opens `folder` (ending in a path separator) and its sub-folder `name`,

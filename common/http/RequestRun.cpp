@@ -192,7 +192,7 @@ private:
             Drop();
             throw;
         }
-        // The caller took all it keeps: the rest stays unread, with the connection.
+        // The caller keeps no more: the rest stays unread, so the connection cannot be reused.
         if (!complete)
             Drop();
     }

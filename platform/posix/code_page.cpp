@@ -65,7 +65,7 @@ SystemCodePage::SystemCodePage()
 
 SystemCodePage::~SystemCodePage() = default;
 
-std::string SystemCodePage::FromUtf8(const std::string& utf8)
+std::string SystemCodePage::FromUtf8(std::string utf8)
 {
     if (!m_converter || utf8.empty())
         return utf8;

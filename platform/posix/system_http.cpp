@@ -275,6 +275,9 @@ std::optional<Answer> ParseAnswer(std::string raw, const ListFetchLimits& limits
     raw.erase(0, headerEnd + 4);
     if (raw.size() > limits.maxBytes)
         throw Error(ListTooLargeMessage(limits.maxBytes));
+    // Growing by doubling left up to as much again unused; the parse that
+    // follows holds the body beside the whole tree.
+    raw.shrink_to_fit();
     answer.body = std::move(raw);
     if (answer.chunked)
         answer.body = DecodeChunked(answer.body);

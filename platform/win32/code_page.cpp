@@ -13,7 +13,7 @@ SystemCodePage::SystemCodePage() = default;
 
 SystemCodePage::~SystemCodePage() = default;
 
-std::string SystemCodePage::FromUtf8(const std::string& utf8)
+std::string SystemCodePage::FromUtf8(std::string utf8)
 {
     if (utf8.empty())
         return utf8;

@@ -102,9 +102,17 @@ void HeldSubFolder::MoveIn(const std::string& from, const std::string& to)
     rename->RootDirectory = m_impl->sub;  // the new name is relative to the held sub-folder
     rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
     name.copy(rename->FileName, name.size());
-    const BOOL moved = SetFileInformationByHandle(source, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
-    const DWORD error = GetLastError();
+    BOOL moved = SetFileInformationByHandle(source, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+    DWORD error = GetLastError();
     CloseHandle(source);
+    // Where the system takes no name relative to a folder handle (Wine turns it
+    // into a path of the current folder), the same move by path: the held
+    // sub-folder can be neither renamed nor replaced, so its path still leads
+    // to it. MoveFileEx without flags renames the entry and never replaces.
+    if (!moved && (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_NAME)) {
+        moved = MoveFileExA((m_impl->folder + from).c_str(), (m_impl->subPath + to).c_str(), 0);
+        error = GetLastError();
+    }
     if (!moved)
         Fail(error);
 }

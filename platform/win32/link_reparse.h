@@ -13,14 +13,4 @@ inline bool IsLinkReparse(DWORD attributes, DWORD reparseTag)
         && (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
-// The attributes and reparse tag of an open handle; false when they cannot be read.
-inline bool HandleIsLink(HANDLE handle, bool& isLink)
-{
-    FILE_ATTRIBUTE_TAG_INFO info {};
-    if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info))
-        return false;
-    isLink = IsLinkReparse(info.FileAttributes, info.ReparseTag);
-    return true;
-}
-
 }  // namespace zsr::platform

@@ -42,7 +42,10 @@ TEST(ListFetchBounds, AnEndlessListFailsAtTheSizeLimit)
     HostileServer server([](TcpConnection& client, const HostileServer::Stopping& stopping) {
         const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n<files>";
         client.SendAll(head.data(), head.size(), 1000);
-        SendForever(client, "<file size=\"1\">again.txt</file>", stopping);
+        std::string entries;
+        for (int i = 0; i < 1000; ++i)
+            entries += "<file size=\"1\">again.txt</file>";
+        SendForever(client, entries, stopping);
     });
     EXPECT_EQ(MessageOf(server.Url("/list.php?getFileList=1"), SmallLimits()), platform::ListTooLargeMessage(1024 * 1024));
 }
