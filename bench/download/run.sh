@@ -61,8 +61,8 @@ for mib in $sizes_mib; do
     continue
   fi
   head -c "$((mib * 1024 * 1024))" /dev/urandom >"$served"
-  for server in "nginx+php-fpm $nginx_port" "php -S $php_port"; do
-    name=${server% *} url="http://127.0.0.1:${server##* }/download.php"
+  for served_by in "nginx+php-fpm $nginx_port" "php -S $php_port"; do
+    name=${served_by% *} url="http://127.0.0.1:${served_by##* }/download.php"
     b_ours= b_curl= b_flush= b_sync= b_transfer= peak=0
     for round in $(seq "$rounds"); do
       measure_round "$url"
