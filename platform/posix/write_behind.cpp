@@ -36,7 +36,7 @@ void WriteBehind::Written(uint64_t end)
     while (end - m_started >= kRange) {
         StartWriting(m_fd, m_started, kRange);
         m_started += kRange;
-        if (m_started - m_dropped >= 2 * kRange) {
+        if (m_started - m_dropped > kRangesInFlight * kRange) {
             WriteAndDrop(m_fd, m_dropped, kRange);
             m_dropped += kRange;
         }

@@ -7,15 +7,17 @@
 namespace zsr::platform {
 
 // Every kRange bytes, writing out of the range just completed is started
-// (sync_file_range WRITE); the range before it, whose write-out had a whole
-// range's time to run, is waited for and dropped from the page cache
-// (posix_fadvise DONTNEED). So the file holds about two ranges of dirty or
+// (sync_file_range WRITE); the range kRangesInFlight before it, whose
+// write-out had that many ranges' time to run, is waited for (rarely long, so
+// the body keeps flowing) and dropped from the page cache (posix_fadvise
+// DONTNEED). So the file holds about kRangesInFlight + 1 ranges of dirty or
 // cached pages whatever its length, and the fsync before the rename finds
 // little left to write. Only a hint: errors are left to that fsync, which
 // alone makes the bytes durable.
 class WriteBehind {
 public:
-    static constexpr uint64_t kRange = 8u << 20;
+    static constexpr uint64_t kRange = 4u << 20;
+    static constexpr uint64_t kRangesInFlight = 4;
 
     explicit WriteBehind(int fd) : m_fd(fd) {}
 

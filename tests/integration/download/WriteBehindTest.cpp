@@ -37,8 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint64_t kRange = platform::WriteBehind::kRange;
-// Two ranges behind the writer, one being written, one of slack.
-constexpr uint64_t kCacheBound = 4 * kRange;
+// The ranges in flight, the one being written, one of slack.
+constexpr uint64_t kCacheBound = (platform::WriteBehind::kRangesInFlight + 2) * kRange;
 
 std::string RandomBytes(size_t size)
 {
@@ -151,7 +151,7 @@ protected:
 
 TEST_F(WriteBehindTest, TheFilesCachedAndDirtyPagesStayBoundedAndTheBytesArriveExactly)
 {
-    const std::string bytes = RandomBytes(16 * kRange);
+    const std::string bytes = RandomBytes(128u << 20);
     test::WriteFileBytes(server.DataFolder() + "outbox/big.bin", bytes);
     PartialFileWatcher watcher(dir.Path());
     ASSERT_TRUE(FetchToFile(Url("big.bin"), dir.File("big.bin")));
@@ -169,8 +169,8 @@ TEST_F(WriteBehindTest, TheFilesCachedAndDirtyPagesStayBoundedAndTheBytesArriveE
 
 TEST_F(WriteBehindTest, AFetchCutShortAfterRangesWentToTheDiskLeavesNoName)
 {
-    test::WriteFileBytes(server.DataFolder() + "outbox/big.bin", RandomBytes(8 * kRange));
-    test::WriteControl(server.DataFolder(), "getfile-cut", std::to_string(3 * kRange + 4097));
+    test::WriteFileBytes(server.DataFolder() + "outbox/big.bin", RandomBytes(10 * kRange));
+    test::WriteControl(server.DataFolder(), "getfile-cut", std::to_string((platform::WriteBehind::kRangesInFlight + 3) * kRange + 4097));
     EXPECT_FALSE(FetchToFile(Url("big.bin"), dir.File("big.bin")));
     EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
@@ -179,7 +179,7 @@ TEST_F(WriteBehindTest, AFetchCutShortAfterRangesWentToTheDiskLeavesNoName)
 // before the final one): the file still ends up with exactly the last bytes.
 TEST_F(WriteBehindTest, ARewindBehindWrittenRangesLeavesTheExactBytes)
 {
-    std::string expected = RandomBytes(3 * kRange + 12345);
+    std::string expected = RandomBytes((platform::WriteBehind::kRangesInFlight + 3) * kRange + 12345);
     {
         platform::PartialFile file(dir.File(".zsr-partial-rewind"), dir.File("f.bin"));
         file.Write(expected.data(), expected.size());
