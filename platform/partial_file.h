@@ -34,10 +34,14 @@ public:
     PartialFile& operator=(const PartialFile&) = delete;
 
     // Throw zsr::Error("Stream write error ...") on failure (a full disk).
+    // Bytes may be held back and written at a later call (Windows gathers
+    // them into large writes; Linux starts writing completed ranges out while
+    // later ones arrive), so a failure may surface there, at the latest in
+    // Flush.
     void Write(const char* data, size_t size);
     uint64_t Position() const;
     void TruncateTo(uint64_t position);
-    // Forces the written bytes to the disk.
+    // Forces the written bytes to the disk, then lets them leave the cache.
     void Flush();
 
     // Closes the file and gives it its final name, replacing a file of that

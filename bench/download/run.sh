@@ -1,35 +1,90 @@
 #!/bin/bash
-# Download benchmark: the download cycle fetching a 1 GiB file from the demo
-# download script under php -S, against curl fetching the same file from the
-# same script. Prints both throughputs, their ratio, and the fetching process's
-# peak memory (goal: at most 16 MiB).
+# Download benchmark: the download cycle fetching a large file from the demo
+# download script, served by nginx with php-fpm and by php -S, against what a
+# user would do for a durable copy: curl -o FILE, then sync FILE. Also prints
+# plain curl -o, the network transfer alone (curl -o /dev/null) and the flush
+# alone (the sync after curl), and the fetching process's peak memory (goal: at
+# most 16 MiB). Overlapping the flush with the transfer can at best bring the
+# sum down to the larger of the two: the goal is ours 1.2 times as fast as
+# curl + sync, or within 10 % of that best case where the disk rules 1.2 out.
+# Each size runs only where the disk has room for it three times over (the
+# served file, curl's copy, ours). Best of ZSR_BENCH_ROUNDS rounds (default 3),
+# the measurements of a round side by side.
 # Needs the linux-release build: cmake --preset linux-release && cmake --build --preset linux-release
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZSR_BENCH_BUILD:-$repo/build/linux-release}
 driver=$build/bench/download/bench_download_tick
-size_mib=${ZSR_BENCH_MIB:-1024}
+sizes_mib=${ZSR_BENCH_MIB:-1024 4096}
+rounds=${ZSR_BENCH_ROUNDS:-3}
 [ -x "$driver" ] || { echo "build $driver first (linux-release preset)" >&2; exit 2; }
 
 source "$repo/bench/demo-server.sh"
+source "$repo/bench/nginx-fpm-server.sh"
 mkdir -p "$work/data/outbox" "$work/program" "$work/down"
 start_demo_server download.php
+php_port=$port
+start_nginx_fpm download.php
+nginx_port=$port
+served=$work/data/outbox/big.bin
 
-head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/data/outbox/big.bin"
-url="http://127.0.0.1:$port/download.php"
-printf '[Upload]\ndisable=1\n[Download]\nRoot=%s\nPhp=%s\n' "$work/down/" "$url" >"$work/program/Options.ini"
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
-curl_seconds=$(curl -s -o "$work/curl.bin" -w '%{time_total}' "$url?getFile=big.bin&size=0")
-rm -f "$work/curl.bin"
+# One round against the script at $1: sets the round's figures.
+measure_round() {
+  local url=$1 fetch="$1?getFile=big.bin&size=0" start mid end out
+  rm -f "$work/curl.bin" "$work/down/big.bin"
+  sync
+  transfer=$(curl -sf -o /dev/null -w '%{time_total}' "$fetch")
+  start=$EPOCHREALTIME
+  curl -sf -o "$work/curl.bin" "$fetch"
+  mid=$EPOCHREALTIME
+  sync "$work/curl.bin"
+  end=$EPOCHREALTIME
+  curl_only=$(elapsed "$start" "$mid") flush=$(elapsed "$mid" "$end") curl_sync=$(elapsed "$start" "$end")
+  rm -f "$work/curl.bin"
+  sync
+  printf '[Upload]\ndisable=1\n[Download]\nRoot=%s\nPhp=%s\n' "$work/down/" "$url" >"$work/program/Options.ini"
+  out=$("$driver" "$work/program/" 2>"$work/driver.log") || { cat "$work/driver.log" >&2; exit 1; }
+  ours=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$out")
+  peak_kib=$(sed -n 's/.*peak_kib=\([0-9]*\).*/\1/p' <<<"$out")
+  # The confirmation moved the served file; it goes back for the next round.
+  mv "$work/data/delivered/big.bin" "$served"
+}
 
-ours=$("$driver" "$work/program/" 2>"$work/driver.log") || { cat "$work/driver.log" >&2; exit 1; }
-ours_seconds=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$ours")
-peak_kib=$(sed -n 's/.*peak_kib=\([0-9]*\).*/\1/p' <<<"$ours")
-cmp -s "$work/down/big.bin" "$work/data/delivered/big.bin" || { echo "fetched file differs" >&2; exit 1; }
-
-awk -v mib="$size_mib" -v o="$ours_seconds" -v c="$curl_seconds" -v k="$peak_kib" 'BEGIN {
-  printf "fetch of %d MiB: tick %.2f s (%.1f MiB/s), curl %.2f s (%.1f MiB/s), throughput ratio tick/curl = %.2f\n",
-    mib, o, mib / o, c, mib / c, c / o
-  printf "peak memory of the fetching process: %.1f MiB (goal <= 16 MiB): %s\n", k / 1024, (k <= 16384 ? "OK" : "OVER")
-  exit (k <= 16384 ? 0 : 1)
-}'
+status=0
+for mib in $sizes_mib; do
+  avail_kib=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
+  if [ "$avail_kib" -lt $((3 * mib * 1024)) ]; then
+    echo "fetch of $mib MiB: skipped, the disk has $((avail_kib / 1024)) MiB free, less than three times the file"
+    continue
+  fi
+  head -c "$((mib * 1024 * 1024))" /dev/urandom >"$served"
+  for served_by in "nginx+php-fpm $nginx_port" "php -S $php_port"; do
+    name=${served_by% *} url="http://127.0.0.1:${served_by##* }/download.php"
+    b_ours= b_curl= b_flush= b_sync= b_transfer= peak=0
+    for round in $(seq "$rounds"); do
+      measure_round "$url"
+      if [ "$round" = 1 ]; then
+        cmp -s "$work/down/big.bin" "$served" || { echo "fetched file differs" >&2; exit 1; }
+      fi
+      b_ours=$(least "$b_ours" "$ours") b_curl=$(least "$b_curl" "$curl_only") b_flush=$(least "$b_flush" "$flush")
+      b_sync=$(least "$b_sync" "$curl_sync") b_transfer=$(least "$b_transfer" "$transfer")
+      [ "$peak_kib" -gt "$peak" ] && peak=$peak_kib
+    done
+    awk -v mib="$mib" -v name="$name" -v rounds="$rounds" -v o="$b_ours" -v s="$b_sync" -v c="$b_curl" \
+        -v t="$b_transfer" -v f="$b_flush" -v k="$peak" 'BEGIN {
+      best = t > f ? t : f
+      printf "fetch of %d MiB from %s (best of %d):\n", mib, name, rounds
+      printf "  ours through the cycle %.2f s (%.0f MiB/s); curl -o + sync %.2f s; plain curl -o %.2f s\n", o, mib / o, s, c
+      printf "  transfer alone %.2f s, flush alone %.2f s, best case max(transfer, flush) %.2f s\n", t, f, best
+      printf "  speed ours/(curl+sync) = %.2f (goal >= 1.2): %s\n", s / o, (s / o >= 1.2 ? "OK" : "below")
+      printf "  speed ours/best case = %.2f (goal >= 0.90 where 1.2 is out of reach): %s\n", best / o, (best / o >= 0.9 ? "OK" : "below")
+      printf "  speed ours/plain curl -o = %.2f\n", c / o
+      printf "  peak memory of the fetching process: %.1f MiB (goal <= 16 MiB): %s\n", k / 1024, (k <= 16384 ? "OK" : "OVER")
+      exit (k <= 16384 ? 0 : 1)
+    }' || status=1
+  done
+done
+exit $status

@@ -1,4 +1,5 @@
-// POSIX: a plain new file, fsync before the rename, fsync of the folder after it.
+// POSIX: a plain new file written out behind the arriving bytes, fsync before
+// the rename, fsync of the folder after it.
 #include "platform/partial_file.h"
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include "common/error/Error.h"
 #include "platform/name_limit.h"
 #include "platform/posix/system_error_text.h"
+#include "platform/posix/write_behind.h"
 
 namespace zsr::platform {
 
@@ -19,6 +21,7 @@ struct PartialFile::Impl {
     int fd = -1;
     uint64_t position = 0;
     bool committed = false;
+    std::unique_ptr<WriteBehind> writeBehind;
 };
 
 namespace {
@@ -68,6 +71,7 @@ PartialFile::PartialFile(const std::string& temporaryPath, const std::string& fi
         throw NameTaken(CannotCreate(finalPath, errno));
     if (m_impl->fd < 0)
         throw Error(CannotCreate(finalPath, errno));
+    m_impl->writeBehind = std::make_unique<WriteBehind>(m_impl->fd);
 }
 
 PartialFile::~PartialFile()
@@ -90,6 +94,7 @@ void PartialFile::Write(const char* data, size_t size)
         size -= static_cast<size_t>(written);
         m_impl->position += static_cast<uint64_t>(written);
     }
+    m_impl->writeBehind->Written(m_impl->position);
 }
 
 uint64_t PartialFile::Position() const
@@ -103,12 +108,15 @@ void PartialFile::TruncateTo(uint64_t position)
     if (ftruncate(m_impl->fd, offset) != 0 || lseek(m_impl->fd, offset, SEEK_SET) < 0)
         throw Error("Stream write error: " + SystemErrorText(errno));
     m_impl->position = position;
+    m_impl->writeBehind->CutTo(position);
 }
 
 void PartialFile::Flush()
 {
     if (fsync(m_impl->fd) != 0)
         throw Error("Stream write error: " + SystemErrorText(errno));
+    // Nobody reads the file again soon; its pages are clean now.
+    m_impl->writeBehind->DropAll();
 }
 
 void PartialFile::Commit()

@@ -1,4 +1,5 @@
-// POSIX: read-only descriptor guarded by a read lease (see the header).
+// POSIX: read-only descriptor guarded by a read lease (see the header), read
+// once from start to end: sequential read-ahead, and no pages kept afterwards.
 #include "platform/shared_read_file.h"
 
 #include <cerrno>
@@ -63,6 +64,7 @@ SharedReadFile::SharedReadFile(const std::string& path) : m_impl(std::make_uniqu
     // Any other refusal (EACCES: not our file; EINVAL: no leases here) leaves
     // the file readable without the writer guard.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_impl->fd = fd;
     m_impl->size = static_cast<uint64_t>(info.st_size);
 }
@@ -72,6 +74,8 @@ SharedReadFile::~SharedReadFile()
     if (m_impl->fd >= 0) {
         if (m_impl->leased)
             fcntl(m_impl->fd, F_SETLEASE, F_UNLCK);
+        // The file was sent and goes to the archive: its pages are of no more use.
+        posix_fadvise(m_impl->fd, 0, 0, POSIX_FADV_DONTNEED);
         close(m_impl->fd);
     }
 }

@@ -1,8 +1,10 @@
-// Win32: a hidden, unshared new file; FlushFileBuffers, then MoveFileExA with
-// replace and write-through.
+// Win32: a hidden, unshared new file written in large pieces; FlushFileBuffers,
+// then MoveFileExA with replace and write-through.
 #include "platform/partial_file.h"
 
 #include <windows.h>
+
+#include <vector>
 
 #include "common/error/Error.h"
 #include "platform/file_system.h"
@@ -17,6 +19,8 @@ struct PartialFile::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;
     uint64_t position = 0;
     bool committed = false;
+    // The body arrives in small pieces; the file gets them a MiB at a time.
+    std::vector<char> pending;
 };
 
 namespace {
@@ -43,6 +47,26 @@ DWORD FinalNameError(const std::string& path)
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && LinkExists(path) ? ERROR_ALREADY_EXISTS : 0;
 }
 
+constexpr size_t kWritePiece = 1u << 20;
+
+void WriteAll(HANDLE handle, const char* data, size_t size)
+{
+    while (size > 0) {
+        const DWORD piece = static_cast<DWORD>(size < 0x40000000u ? size : 0x40000000u);
+        DWORD written = 0;
+        if (!WriteFile(handle, data, piece, &written, nullptr) || written == 0)
+            throw Error("Stream write error: " + SystemErrorText(GetLastError()));
+        data += written;
+        size -= written;
+    }
+}
+
+void WritePending(PartialFile::Impl& file)
+{
+    WriteAll(file.handle, file.pending.data(), file.pending.size());
+    file.pending.clear();
+}
+
 }  // namespace
 
 PartialFile::PartialFile(const std::string& temporaryPath, const std::string& finalPath)
@@ -63,6 +87,7 @@ PartialFile::PartialFile(const std::string& temporaryPath, const std::string& fi
             throw NameTaken(CannotCreate(finalPath, error));
         throw Error(CannotCreate(finalPath, error));
     }
+    m_impl->pending.reserve(kWritePiece);
 }
 
 PartialFile::~PartialFile()
@@ -75,15 +100,13 @@ PartialFile::~PartialFile()
 
 void PartialFile::Write(const char* data, size_t size)
 {
-    while (size > 0) {
-        const DWORD piece = static_cast<DWORD>(size < 0x40000000u ? size : 0x40000000u);
-        DWORD written = 0;
-        if (!WriteFile(m_impl->handle, data, piece, &written, nullptr) || written == 0)
-            throw Error("Stream write error: " + SystemErrorText(GetLastError()));
-        data += written;
-        size -= written;
-        m_impl->position += written;
-    }
+    if (m_impl->pending.size() + size > kWritePiece)
+        WritePending(*m_impl);
+    if (size >= kWritePiece)
+        WriteAll(m_impl->handle, data, size);
+    else
+        m_impl->pending.insert(m_impl->pending.end(), data, data + size);
+    m_impl->position += size;
 }
 
 uint64_t PartialFile::Position() const
@@ -93,6 +116,7 @@ uint64_t PartialFile::Position() const
 
 void PartialFile::TruncateTo(uint64_t position)
 {
+    WritePending(*m_impl);
     LARGE_INTEGER offset {};
     offset.QuadPart = static_cast<LONGLONG>(position);
     if (!SetFilePointerEx(m_impl->handle, offset, nullptr, FILE_BEGIN) || !SetEndOfFile(m_impl->handle))
@@ -102,12 +126,14 @@ void PartialFile::TruncateTo(uint64_t position)
 
 void PartialFile::Flush()
 {
+    WritePending(*m_impl);
     if (!FlushFileBuffers(m_impl->handle))
         throw Error("Stream write error: " + SystemErrorText(GetLastError()));
 }
 
 void PartialFile::Commit()
 {
+    WritePending(*m_impl);
     CloseHandle(m_impl->handle);
     m_impl->handle = INVALID_HANDLE_VALUE;
     SetFileAttributesA(m_impl->temporaryPath.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -62,13 +62,22 @@ std::unique_ptr<platform::PartialFile> CreatePartialFile(const std::string& path
     }
 }
 
+// A file body is read in large pieces: fewer calls per byte, and each piece
+// goes to the file as one write.
+http::ClientSettings FetchClientSettings()
+{
+    http::ClientSettings settings = http::ClientSettings::Fetch();
+    settings.RecvBufferSize = 256 * 1024;
+    return settings;
+}
+
 }  // namespace
 
 bool FetchToFile(const std::string& url, const std::string& path)
 {
     const std::unique_ptr<platform::PartialFile> file = CreatePartialFile(path);
     try {
-        http::HttpClient fetchClient(http::ClientSettings::Fetch());
+        http::HttpClient fetchClient(FetchClientSettings());
         PartialFileStream stream(*file);
         fetchClient.HttpGetStream(url, stream);
         file->Flush();

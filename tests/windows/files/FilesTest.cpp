@@ -205,6 +205,34 @@ TEST(WindowsPartialFile, IsHiddenWhileWrittenAndGetsItsNameWhenWhole)
     EXPECT_FALSE(platform::EntryExists(dir.File("never.txt")));
 }
 
+// Small pieces are gathered into large writes: whatever the pieces, a rewind
+// in between and the commit leave exactly the bytes written last.
+TEST(WindowsPartialFile, GatheredPiecesRewoundAndCommittedLeaveTheExactBytes)
+{
+    TempDir dir;
+    std::string expected;
+    {
+        platform::PartialFile file(dir.File(".zsr-partial-4"), dir.File("f.bin"));
+        auto write = [&](size_t size, char fill) {
+            const std::string piece(size, fill);
+            file.Write(piece.data(), piece.size());
+            expected += piece;
+        };
+        for (int i = 0; i < 70; ++i)
+            write(32768 - i, static_cast<char>('a' + i % 26));
+        write(3u << 20, 'L');
+        write(5, 'e');
+        EXPECT_EQ(file.Position(), expected.size());
+        file.TruncateTo(1000);
+        expected.resize(1000);
+        write(2u << 20, 'r');
+        write(7, 's');
+        file.Flush();
+        file.Commit();
+    }
+    EXPECT_TRUE(test::ReadFileBytes(dir.File("f.bin")) == expected);
+}
+
 // Found out before anything is written (and before the fetch request).
 TEST(WindowsPartialFile, ANameTheFileSystemRefusesFailsWithTheCreateMessage)
 {
