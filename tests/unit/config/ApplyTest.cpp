@@ -1,0 +1,205 @@
+// Change tracking and Apply: which controls enable "&Apply" and "&Ok", the
+// settings file that Apply writes (read back byte for byte, the protected
+// passwords after unprotecting), OK, Cancel and Exit, and a file that cannot
+// be written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "common/settings/ProtectedText.h"
+#include "tests/unit/config/RecordingView.h"
+
+namespace zsr::config::test {
+namespace {
+
+using zsr::test::ReadFileBytes;
+using zsr::test::WriteFileBytes;
+
+struct TrackingCase {
+    Field field;
+    const char* name;
+    bool tracked;
+};
+
+class ChangeTracking : public ::testing::TestWithParam<TrackingCase> {};
+
+TEST_P(ChangeTracking, EnablesApplyAndOkOnlyForTrackedControls)
+{
+    FormFixture window;
+    ASSERT_TRUE(window.form->FormCreate());
+    const Field field = GetParam().field;
+    if (field == Field::cbUploadEnableProxy || field == Field::cbDownloadEnableProxy)
+        window.view.Click(field);
+    else
+        window.view.Type(field, "x");
+    EXPECT_EQ(window.view.IsEnabled(Action::btnApply), GetParam().tracked);
+    EXPECT_EQ(window.view.IsEnabled(Action::btnOk), GetParam().tracked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ChangeTracking,
+    ::testing::Values(TrackingCase {Field::EditRootUpload, "EditRootUpload", true},
+        TrackingCase {Field::EditPhpUpload, "EditPhpUpload", true},
+        TrackingCase {Field::EditFormat, "EditFormat", true},
+        TrackingCase {Field::cbUploadEnableProxy, "cbUploadEnableProxy", true},
+        TrackingCase {Field::edUploadProxyHost, "edUploadProxyHost", true},
+        TrackingCase {Field::edUploadProxyPort, "edUploadProxyPort", true},
+        TrackingCase {Field::edUploadProxyUsername, "edUploadProxyUsername", true},
+        TrackingCase {Field::edUploadProxyPassword, "edUploadProxyPassword", true},
+        TrackingCase {Field::EditRootDownload, "EditRootDownload", true},
+        TrackingCase {Field::EditPhpDownload, "EditPhpDownload", true},
+        TrackingCase {Field::cbDownloadEnableProxy, "cbDownloadEnableProxy", false},
+        TrackingCase {Field::edDownloadProxyHost, "edDownloadProxyHost", false},
+        TrackingCase {Field::edDownloadProxyPort, "edDownloadProxyPort", false},
+        TrackingCase {Field::edDownloadProxyUsername, "edDownloadProxyUsername", false},
+        TrackingCase {Field::edDownloadProxyPassword, "edDownloadProxyPassword", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChangeTracking, TypingTheOldTextBackLeavesApplyEnabled)
+{
+    FormFixture window;
+    ASSERT_TRUE(window.form->FormCreate());
+    window.view.Type(Field::EditFormat, "*.csv");
+    window.view.Type(Field::EditFormat, "*.txt");
+    EXPECT_TRUE(window.view.IsEnabled(Action::btnApply));
+}
+
+// The file's lines; the value of each ProxyPassword line replaced by its
+// unprotected text, since every protection gives other bytes.
+std::string WithPasswordsOpened(const std::string& bytes)
+{
+    std::string out;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find("\r\n", start);
+        end = end == std::string::npos ? bytes.size() : end + 2;
+        std::string line = bytes.substr(start, end - start);
+        const std::string key = "ProxyPassword=";
+        if (line.rfind(key, 0) == 0) {
+            const std::string stored = line.substr(key.size(), line.size() - key.size() - 2);
+            EXPECT_TRUE(stored.empty() || stored.rfind("ZSRP1:", 0) == 0) << "stored in the clear: " << line;
+            line = key + "<" + UnprotectPasswordText(stored) + ">\r\n";
+        }
+        out += line;
+        start = end;
+    }
+    return out;
+}
+
+TEST(Apply, WritesEveryValueAsTypedInItsOrder)
+{
+    FormFixture window;
+    ASSERT_TRUE(window.form->FormCreate());
+    RecordingView& view = window.view;
+    view.Type(Field::EditRootUpload, " C:\\in\\ ");
+    view.Type(Field::EditPhpUpload, "http://h/u.php ");
+    view.Type(Field::EditFormat, "*.csv");
+    view.Click(Field::cbUploadEnableProxy);
+    view.Type(Field::edUploadProxyHost, "up.lan");
+    view.Type(Field::edUploadProxyPort, "3128");
+    view.Type(Field::edUploadProxyUsername, "ann");
+    view.Type(Field::edUploadProxyPassword, "secret one");
+    view.Type(Field::EditRootDownload, "C:\\out\\");
+    view.Type(Field::EditPhpDownload, "http://h/d.php");
+    view.Type(Field::edDownloadProxyHost, "down.lan");
+    view.Type(Field::edDownloadProxyPort, "80x");
+    view.Type(Field::edDownloadProxyPassword, "two");
+    view.shownPage = kPageDownload;
+    window.form->btnApplyClick();
+
+    EXPECT_FALSE(view.IsEnabled(Action::btnApply));
+    EXPECT_FALSE(view.IsEnabled(Action::btnOk));
+    EXPECT_TRUE(view.boxes.empty());
+    EXPECT_FALSE(view.closed);
+    EXPECT_EQ(WithPasswordsOpened(ReadFileBytes(window.File("Options.ini"))),
+        "[ZSR]\r\nPage=1\r\n"
+        "[Upload]\r\nRoot= C:\\in\\ \r\nPhp=http://h/u.php \r\nFormat=*.csv\r\nidHeadquarters=0\r\n"
+        "EnableProxy=1\r\nProxyServer=up.lan\r\nProxyPort=3128\r\nProxyUsername=ann\r\nProxyPassword=<secret one>\r\n"
+        "[Download]\r\nRoot=C:\\out\\\r\nPhp=http://h/d.php\r\n"
+        "EnableProxy=0\r\nProxyServer=down.lan\r\nProxyPort=0\r\nProxyUsername=\r\nProxyPassword=<two>\r\n");
+}
+
+struct PageCase {
+    const char* name;
+    const char* before;
+    const char* after;
+};
+
+class ApplyPage : public ::testing::TestWithParam<PageCase> {};
+
+// Apply writes the page shown, -1 for none; with the upload side off it
+// leaves idHeadquarters alone; "disable" is never written.
+TEST_P(ApplyPage, PageAndHeadquarters)
+{
+    FormFixture window;
+    WriteFileBytes(window.File("Options.ini"), GetParam().before);
+    ASSERT_TRUE(window.form->FormCreate());
+    window.form->btnApplyClick();
+    EXPECT_EQ(WithPasswordsOpened(ReadFileBytes(window.File("Options.ini"))), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ApplyPage,
+    ::testing::Values(
+        PageCase {"PageFiveWritesMinusOne", "[ZSR]\r\nPage=5\r\n",
+            "[ZSR]\r\nPage=-1\r\n[Upload]\r\nRoot=\r\nPhp=\r\nFormat=*.txt\r\nidHeadquarters=0\r\nEnableProxy=0\r\n"
+            "ProxyServer=\r\nProxyPort=0\r\nProxyUsername=\r\nProxyPassword=<>\r\n[Download]\r\nRoot=\r\nPhp=\r\n"
+            "EnableProxy=0\r\nProxyServer=\r\nProxyPort=0\r\nProxyUsername=\r\nProxyPassword=<>\r\n"},
+        PageCase {"UploadOffWritesPageOneAndKeepsTheIdentifier",
+            "[ZSR]\r\nPage=0\r\n[Upload]\r\ndisable=1\r\nidHeadquarters=17\r\n",
+            "[ZSR]\r\nPage=1\r\n[Upload]\r\ndisable=1\r\nidHeadquarters=17\r\nRoot=\r\nPhp=\r\nFormat=*.txt\r\n"
+            "EnableProxy=0\r\nProxyServer=\r\nProxyPort=0\r\nProxyUsername=\r\nProxyPassword=<>\r\n[Download]\r\n"
+            "Root=\r\nPhp=\r\nEnableProxy=0\r\nProxyServer=\r\nProxyPort=0\r\nProxyUsername=\r\nProxyPassword=<>\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Apply, UntrackedDownloadProxyChangesAreWrittenByTheNextApply)
+{
+    FormFixture window;
+    ASSERT_TRUE(window.form->FormCreate());
+    window.view.Type(Field::edDownloadProxyHost, "down.lan");
+    window.view.Click(Field::cbDownloadEnableProxy);
+    EXPECT_FALSE(window.view.IsEnabled(Action::btnApply));
+    window.view.Type(Field::EditRootDownload, "D:\\");
+    window.form->btnApplyClick();
+    const std::string file = ReadFileBytes(window.File("Options.ini"));
+    EXPECT_NE(file.find("[Download]\r\nRoot=D:\\\r\nPhp=\r\nEnableProxy=1\r\nProxyServer=down.lan\r\n"),
+        std::string::npos)
+        << file;
+}
+
+TEST(Apply, OkAppliesThenClosesAndCancelAndExitOnlyClose)
+{
+    FormFixture ok;
+    ASSERT_TRUE(ok.form->FormCreate());
+    ok.form->btnOkClick();
+    EXPECT_TRUE(std::filesystem::exists(ok.File("Options.ini")));
+    EXPECT_TRUE(ok.view.closed);
+
+    for (void (TMainForm::*handler)() : {&TMainForm::btnCloseClick, &TMainForm::ExitMenuClick}) {
+        FormFixture window;
+        ASSERT_TRUE(window.form->FormCreate());
+        window.view.Type(Field::EditFormat, "*.csv");
+        (window.form.get()->*handler)();
+        EXPECT_TRUE(window.view.closed);
+        EXPECT_FALSE(std::filesystem::exists(window.File("Options.ini")));
+    }
+}
+
+TEST(Apply, AFileThatCannotBeWrittenShowsTheErrorBoxAndOkKeepsTheWindow)
+{
+    FormFixture window;
+    std::filesystem::create_directory(window.File("Options.ini"));
+    ASSERT_TRUE(window.form->FormCreate());
+    window.view.Type(Field::EditFormat, "*.csv");
+    window.form->btnOkClick();
+    ASSERT_EQ(window.view.boxes.size(), 1u);
+    const MessageBoxRequest& box = window.view.boxes[0];
+    EXPECT_EQ(box.caption, "ZOFASentrelConfig");
+    EXPECT_EQ(box.text, "Unable to write to " + window.File("Options.ini") + ".");
+    EXPECT_EQ(box.icon, BoxIcon::Error);
+    EXPECT_FALSE(window.view.closed);
+    EXPECT_FALSE(window.view.IsEnabled(Action::btnApply));
+    EXPECT_FALSE(window.view.IsEnabled(Action::btnOk));
+}
+
+}  // namespace
+}  // namespace zsr::config::test
