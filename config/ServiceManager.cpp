@@ -5,9 +5,9 @@ namespace zsr::config {
 TServiceManager::~TServiceManager()
 {
     if (m_service)
-        m_calls.CloseHandle(m_service);
+        m_calls.Close(m_service);
     if (m_manager)
-        m_calls.CloseHandle(m_manager);
+        m_calls.Close(m_manager);
 }
 
 bool TServiceManager::Connect(const std::optional<std::string>& machineName,
@@ -19,18 +19,18 @@ bool TServiceManager::Connect(const std::optional<std::string>& machineName,
 
 bool TServiceManager::OpenServiceConnection(const std::string& serviceName)
 {
-    m_service = m_calls.OpenService(m_manager, serviceName);
+    m_service = m_calls.OpenNamed(m_manager, serviceName);
     return m_service != nullptr;
 }
 
 bool TServiceManager::StartService(const std::vector<std::string>& arguments)
 {
-    return m_calls.StartService(m_service, arguments);
+    return m_calls.Start(m_service, arguments);
 }
 
 bool TServiceManager::StopService()
 {
-    return m_calls.StopService(m_service);
+    return m_calls.Stop(m_service);
 }
 
 uint32_t TServiceManager::GetServiceStatus()

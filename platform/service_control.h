@@ -33,11 +33,11 @@ public:
     virtual ServiceControlHandle OpenManager(const std::optional<std::string>& machine,
         const std::optional<std::string>& database, uint32_t desiredAccess) = 0;
     // Opens with all access rights.
-    virtual ServiceControlHandle OpenService(ServiceControlHandle manager, const std::string& name) = 0;
-    virtual bool StartService(ServiceControlHandle service, const std::vector<std::string>& arguments) = 0;
-    virtual bool StopService(ServiceControlHandle service) = 0;
+    virtual ServiceControlHandle OpenNamed(ServiceControlHandle manager, const std::string& name) = 0;
+    virtual bool Start(ServiceControlHandle service, const std::vector<std::string>& arguments) = 0;
+    virtual bool Stop(ServiceControlHandle service) = 0;
     virtual bool QueryState(ServiceControlHandle service, uint32_t& state) = 0;
-    virtual void CloseHandle(ServiceControlHandle handle) = 0;
+    virtual void Close(ServiceControlHandle handle) = 0;
 };
 
 // The machine's own service manager.

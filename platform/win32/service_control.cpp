@@ -18,12 +18,12 @@ public:
             desiredAccess);
     }
 
-    ServiceControlHandle OpenService(ServiceControlHandle manager, const std::string& name) override
+    ServiceControlHandle OpenNamed(ServiceControlHandle manager, const std::string& name) override
     {
         return OpenServiceA(Sc(manager), name.c_str(), SERVICE_ALL_ACCESS);
     }
 
-    bool StartService(ServiceControlHandle service, const std::vector<std::string>& arguments) override
+    bool Start(ServiceControlHandle service, const std::vector<std::string>& arguments) override
     {
         std::vector<const char*> pointers;
         for (const std::string& argument : arguments)
@@ -32,7 +32,7 @@ public:
                    pointers.empty() ? nullptr : pointers.data()) != FALSE;
     }
 
-    bool StopService(ServiceControlHandle service) override
+    bool Stop(ServiceControlHandle service) override
     {
         SERVICE_STATUS status {};
         return ControlService(Sc(service), SERVICE_CONTROL_STOP, &status) != FALSE;
@@ -47,7 +47,7 @@ public:
         return true;
     }
 
-    void CloseHandle(ServiceControlHandle handle) override { CloseServiceHandle(Sc(handle)); }
+    void Close(ServiceControlHandle handle) override { CloseServiceHandle(Sc(handle)); }
 };
 
 }  // namespace

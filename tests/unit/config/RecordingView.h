@@ -89,7 +89,7 @@ public:
 };
 
 // A service manager in a given situation. Handles are numbers; every handle
-// it gives out must come back to CloseHandle, services before managers.
+// it gives out must come back to Close, services before managers.
 class ScriptedServices final : public platform::ServiceControlCalls {
 public:
     bool managerOpens = true;
@@ -104,17 +104,17 @@ public:
             std::to_string(access));
         return managerOpens ? Give() : nullptr;
     }
-    platform::ServiceControlHandle OpenService(platform::ServiceControlHandle, const std::string& name) override
+    platform::ServiceControlHandle OpenNamed(platform::ServiceControlHandle, const std::string& name) override
     {
         calls.push_back("OpenService " + name);
         return serviceExists ? Give() : nullptr;
     }
-    bool StartService(platform::ServiceControlHandle, const std::vector<std::string>& arguments) override
+    bool Start(platform::ServiceControlHandle, const std::vector<std::string>& arguments) override
     {
         calls.push_back("StartService " + std::to_string(arguments.size()));
         return true;
     }
-    bool StopService(platform::ServiceControlHandle) override
+    bool Stop(platform::ServiceControlHandle) override
     {
         calls.push_back("StopService");
         return true;
@@ -126,7 +126,7 @@ public:
             out = state;
         return queryWorks;
     }
-    void CloseHandle(platform::ServiceControlHandle handle) override
+    void Close(platform::ServiceControlHandle handle) override
     {
         const auto number = reinterpret_cast<uintptr_t>(handle);
         calls.push_back("Close " + std::to_string(number));
