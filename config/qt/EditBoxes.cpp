@@ -65,16 +65,16 @@ void NumberEdit::keyPressEvent(QKeyEvent* event)
         Step(event->key() == Qt::Key_Up ? 1 : -1);
         return event->accept();
     }
+    // Shortcuts (select all, undo) pass; only typed characters are filtered.
     const QString typed = event->text();
-    if (typed.size() == 1 && typed[0].unicode() < 0x80 && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!shortcut && typed.size() == 1 && typed[0].isPrint()) {
         const char decimalSeparator = static_cast<char>(QLocale().decimalPoint().at(0).toLatin1());
-        if (!NumberBoxAccepts(static_cast<char>(typed[0].toLatin1()), decimalSeparator)) {
+        const char16_t typedChar = typed[0].unicode();
+        if (typedChar >= 0x80 || !NumberBoxAccepts(static_cast<char>(typedChar), decimalSeparator)) {
             QApplication::beep();
             return event->accept();
         }
-    } else if (typed.size() == 1 && typed[0].isPrint()) {
-        QApplication::beep();
-        return event->accept();
     }
     QLineEdit::keyPressEvent(event);
 }

@@ -13,7 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -299,13 +299,21 @@ MainWindow::MainWindow(const MainWindowParts& parts) : m_controls(std::make_uniq
     connect(language, &QMenu::aboutToShow, this, [this] { m_form->LanguagesMenuClick(); });
     connect(english, &QAction::triggered, english, [english] { english->setChecked(true); });
     connect(m_timerService, &QTimer::timeout, this, [this] { m_form->TimerServiceTimer(); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { m_form->btnCloseClick(); });
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 MainWindow::~MainWindow() = default;
+
+// Esc works as "&Cancel", from whichever control has the focus.
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_form->btnCloseClick();
+        return event->accept();
+    }
+    QMainWindow::keyPressEvent(event);
+}
 
 QLineEdit* MainWindow::Edit(Field field) const { return m_controls->edits.at(field); }
 QCheckBox* MainWindow::Check(Field field) const { return m_controls->checks.at(field); }

@@ -70,6 +70,9 @@ public:
     void SetEnabled(bool enabled) override;
     bool Enabled() const override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     explicit MainWindow(const MainWindowParts& parts);
     struct Controls;
