@@ -717,6 +717,9 @@ void MainWindow::Show()
         ShowWindow(m_impl->window, SW_SHOWNORMAL);
     UpdateWindow(m_impl->window);
     SetForegroundWindow(m_impl->window);
+    // The keyboard starts at the first box of the shown page.
+    if (HWND first = GetNextDlgTabItem(m_impl->window, nullptr, FALSE))
+        SetFocus(first);
 }
 
 HWND MainWindow::Handle() const

@@ -9,16 +9,18 @@
 
 #include <cstdlib>
 
-#include "common/settings/ProtectedText.h"
 #include "config/win32/ControlIds.h"
 #include "config/win32/MainWindow.h"
+#include "tests/support/PasswordsOpened.h"
 #include "tests/support/TempDir.h"
 #include "tests/windows/config/WindowDriver.h"
 
 namespace zsr::config::win32::test {
 namespace {
 
+using zsr::test::PasswordsProtected;
 using zsr::test::ReadFileBytes;
+using zsr::test::WithPasswordsOpened;
 using zsr::test::TempDir;
 using zsr::test::WriteFileBytes;
 
@@ -72,24 +74,6 @@ protected:
     NoRuns runs;
 };
 
-// The file with each ProxyPassword value turned back into its password.
-std::string WithPasswordsOpened(const std::string& bytes)
-{
-    std::string out;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find("\r\n", start);
-        end = end == std::string::npos ? bytes.size() : end + 2;
-        std::string line = bytes.substr(start, end - start);
-        const std::string key = "ProxyPassword=";
-        if (line.rfind(key, 0) == 0)
-            line = key + "<" + UnprotectPasswordText(line.substr(key.size(), line.size() - key.size() - 2)) + ">\r\n";
-        out += line;
-        start = end;
-    }
-    return out;
-}
-
 TEST_F(ConfigWindow, ApplyWritesTheBoxesAsTyped)
 {
     WriteFileBytes(folder.File("Options.ini"), "[ZSR]\r\nPage=1\r\n[Upload]\r\nidHeadquarters=17\r\n");
@@ -118,6 +102,7 @@ TEST_F(ConfigWindow, ApplyWritesTheBoxesAsTyped)
 
     EXPECT_FALSE(IsWindowEnabled(FindControl(root, kIdApplyButton)));
     EXPECT_FALSE(IsWindowEnabled(FindControl(root, kIdOkButton)));
+    EXPECT_TRUE(PasswordsProtected(ReadFileBytes(folder.File("Options.ini"))));
     EXPECT_EQ(WithPasswordsOpened(ReadFileBytes(folder.File("Options.ini"))),
         "[ZSR]\r\nPage=1\r\n"
         "[Upload]\r\nidHeadquarters=17\r\nRoot=C:\\in\\ \r\nPhp= http://h/u.php\r\nFormat=*.csv\r\n"
@@ -227,6 +212,28 @@ TEST_F(ConfigWindow, EscClosesTheWindow)
     KillTimer(nullptr, guard);
     EXPECT_EQ(exitCode, 0) << "the window did not close";
     EXPECT_FALSE(IsWindow(root));
+}
+
+TEST_F(ConfigWindow, TabAndTheAmpersandKeysWorkAsInADialog)
+{
+    auto window = Open();
+    ASSERT_TRUE(window);
+    const HWND root = window->Handle();
+    EXPECT_EQ(GetFocus(), FindControl(root, kIdEditRootUpload));
+    const auto press = [&](UINT message, WPARAM key) {
+        MSG sent {GetFocus(), message, key, 0, 0, {}};
+        if (!IsDialogMessageA(root, &sent)) {
+            TranslateMessage(&sent);
+            DispatchMessageA(&sent);
+        }
+    };
+    press(WM_KEYDOWN, VK_TAB);
+    EXPECT_EQ(GetFocus(), FindControl(root, kIdBrowseRootUpload));
+    press(WM_KEYDOWN, VK_TAB);
+    EXPECT_EQ(GetFocus(), FindControl(root, kIdEditPhpUpload));
+    // Alt+C is "&Cancel".
+    press(WM_SYSCHAR, 'c');
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(root); }, 5000));
 }
 
 TEST_F(ConfigWindow, AMillionLineLogOpensAsAVirtualList)
