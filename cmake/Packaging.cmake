@@ -62,6 +62,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Install and Uninstall.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "passwd")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec | policykit-1")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${zsr_deb}/postinst ${zsr_deb}/prerm ${zsr_deb}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${zsr_deb}/postinst ${zsr_deb}/prerm ${zsr_deb}/postrm ${zsr_deb}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)
