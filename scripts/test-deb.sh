@@ -140,8 +140,13 @@ check "group member reads the logs" runuser -u "$member" -- cat $logs/Upload.log
 userdel "$member"
 userdel "$outsider"
 
-# --- Removal keeps settings, logs and group; purge removes them.
+# --- Installing over the installed package (the upgrade road) keeps the settings.
 cp $settings/Options.ini "$work/Options.before"
+dpkg -i "$deb" >/dev/null
+check "upgrade keeps Options.ini" cmp -s $settings/Options.ini "$work/Options.before"
+check "upgrade keeps its group and mode" [ "$(stat -c '%a %G' $settings/Options.ini)" = "660 $group" ]
+
+# --- Removal keeps settings, logs and group; purge removes them.
 dpkg -r zofa-sentrel
 check "programs gone after remove" test ! -e $programs
 check "Options.ini kept by remove" cmp -s $settings/Options.ini "$work/Options.before"
