@@ -52,16 +52,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ZOFA Sentrel maintainers <maintainers@zofa-sentrel.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "unattended file-transfer service with a configuration window")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "unattended file-transfer service with a configuration window
- ZOFA Sentrel posts the files of an upload folder to an upload script and
- fetches the files that a download script publishes, over HTTP, as a
- systemd service. A configuration window edits its settings, shows its logs
- and controls the service; a tray companion shows its activity.")
+# The synopsis above is the first line; CPack indents these.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "ZOFA Sentrel posts the files of an upload folder to an upload script and
+fetches the files that a download script publishes, over HTTP, as a
+systemd service. A configuration window edits its settings, shows its logs
+and controls the service; a tray companion shows its activity.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # groupadd and groupdel in the maintainer scripts; pkexec for the window's
 # Install and Uninstall.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "passwd")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec | policykit-1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${zsr_deb}/postinst ${zsr_deb}/prerm ${zsr_deb}/postrm ${zsr_deb}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)
