@@ -17,7 +17,7 @@ programs=/usr/lib/zofa-sentrel
 settings=/etc/zofa-sentrel
 logs=/var/log/zofa-sentrel
 group=zofa-sentrel
-apply_helper="$repo/build/linux/tests/integration/package/zsr_apply_settings"
+apply_helper=${ZSR_APPLY_HELPER:-$repo/build/linux/tests/integration/package/zsr_apply_settings}
 
 cmake --preset linux-package
 cmake --build --preset linux-package -j "$(nproc)" --target package
@@ -36,7 +36,9 @@ check() {
 }
 
 # Inverts a check's command: what must be refused.
-refused() { ! "$@"; }
+refused() { ! "$@" 2>/dev/null; }
+# A check's command whose output is of no interest.
+quietly() { "$@" >/dev/null 2>&1; }
 
 work=$(mktemp -d /tmp/zsr-deb-test.XXXXXX)
 chmod 755 "$work"
@@ -69,7 +71,7 @@ check "nothing in the package writable by group or others" \
   [ -z "$(dpkg -L zofa-sentrel | xargs -d '\n' find 2>/dev/null -maxdepth 0 ! -type l -perm /022)" ]
 check "nothing in the package owned by anyone but root" \
   [ -z "$(dpkg -L zofa-sentrel | xargs -d '\n' find 2>/dev/null -maxdepth 0 ! -user root)" ]
-check "group $group exists" getent group $group
+check "group $group exists" quietly getent group $group
 check "settings folder set-group-ID, group-writable" [ "$(mode_of $settings)" = "2770 root $group" ]
 check "Options.ini 660 in the group" [ "$(mode_of $settings/Options.ini)" = "660 root $group" ]
 check "Options.ini linked from the program folder" [ "$(readlink $programs/Options.ini)" = $settings/Options.ini ]
@@ -118,7 +120,7 @@ kill -TERM "$service_pid"
 wait "$service_pid" || true
 service_pid=""
 check "upload reached the server" grep -rq "from the installed package" "$work/server/received"
-check "uploaded file archived" compgen -G "$work/upload/UsedFiles/*package-test.txt" >/dev/null
+check "uploaded file archived" quietly compgen -G "$work/upload/UsedFiles/*package-test.txt"
 check "Upload.log written in the log folder" grep -q "Succes" $logs/Upload.log
 check "Upload.log still 640 in the group" [ "$(mode_of $logs/Upload.log)" = "640 root $group" ]
 check "log still linked" [ "$(readlink $programs/Upload.log)" = $logs/Upload.log ]
@@ -136,7 +138,7 @@ check "a second member's Apply after the first" runuser -u "$member" -- "$work/z
 check "outsider may not Apply" refused runuser -u "$outsider" -- "$work/zsr_apply_settings" $programs/Options.ini 1
 check "group member cannot write the program folder" refused runuser -u "$member" -- touch $programs/intruder
 check "group member cannot write the logs" refused runuser -u "$member" -- sh -c "echo x >>$logs/Upload.log"
-check "group member reads the logs" runuser -u "$member" -- cat $logs/Upload.log >/dev/null
+check "group member reads the logs" quietly runuser -u "$member" -- cat $logs/Upload.log
 userdel "$member"
 userdel "$outsider"
 
@@ -151,14 +153,14 @@ dpkg -r zofa-sentrel
 check "programs gone after remove" test ! -e $programs
 check "Options.ini kept by remove" cmp -s $settings/Options.ini "$work/Options.before"
 check "logs kept by remove" grep -q "Succes" $logs/Upload.log
-check "group kept by remove" getent group $group
+check "group kept by remove" quietly getent group $group
 check "no registration after remove" test ! -e /etc/systemd/system/ZSRService.service
 dpkg -i "$deb" >/dev/null
 check "reinstall keeps Options.ini" cmp -s $settings/Options.ini "$work/Options.before"
 dpkg -P zofa-sentrel
 check "settings gone after purge" test ! -e $settings
 check "logs gone after purge" test ! -e $logs
-check "group gone after purge" refused getent group $group
+check "group gone after purge" refused quietly getent group $group
 
 # --- lintian: no errors; overrides carry their reasons in the package.
 if command -v lintian >/dev/null; then
