@@ -5,7 +5,8 @@
 # lintian. Meant for CI's disposable machine: it installs and purges the
 # package for real, and creates and removes a test user.
 #
-# Needs the linux preset built first (the Apply helper comes from it).
+# Needs the linux preset built first (the Apply helper comes from it;
+# ZSR_APPLY_HELPER names another build of it).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
