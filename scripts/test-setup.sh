@@ -30,7 +30,7 @@ check() {
     failures=$((failures + 1))
   fi
 }
-refused() { ! "$@"; }
+refused() { ! "$@" >/dev/null 2>&1; }
 
 # A display for the tray companion, and a keeper that holds the Wine session
 # (with its services) open; both are stopped by PID at the end.
@@ -94,8 +94,14 @@ check "upgrade keeps Options.ini" cmp -s "$folder/Options.ini" build/windows/set
 check "service running after the upgrade" wait_for_state RUNNING
 check "one registration after the upgrade" [ "$(reg_value "$service_key" Start)" = 0x2 ]
 
-# --- Silent uninstall; _?= makes the uninstaller run in place, so we can wait for it.
-timeout 300 $wine "$folder/Uninstall.exe" /S "_?=C:\\Program Files\\ZOFA Sentrel"
+# --- Silent uninstall. The uninstaller runs on from a copy of itself (its
+# "_?=" switch cannot take a quoted folder), so wait until it has removed its
+# Add/Remove Programs entry, its last step but the folder.
+timeout 300 $wine "$folder/Uninstall.exe" /S
+for _ in $(seq 120); do
+  timeout 60 $wine reg query "$uninstall_key" >/dev/null 2>&1 || break
+  sleep 0.5
+done
 check "service gone" refused timeout 60 $wine reg query "$service_key"
 check "programs gone" test ! -e "$folder/ZOFASentrelService.exe" -a ! -e "$folder/ZOFASentrelConfig.exe" -a ! -e "$folder/ZOFASentrelTray.exe"
 check "settings kept" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
