@@ -2,6 +2,7 @@
 // with the Service Control Manager; without a switch the program is the
 // service "ZSRService": the main thread serves TZSRService's ticks, a
 // dispatcher thread talks to the manager, a worker thread serves its requests.
+#include <optional>
 #include <thread>
 
 #include "platform/event_log.h"
@@ -44,20 +45,27 @@ int RunAsService(const std::string& programFolder, const std::string& programFil
     zsr::TZSRService service(loop, programFolder);
     loop.SetErrorHandler([&](const std::string& message) { zsr::platform::ReportEventLogError(programFileName, message); });
     zsr::ServiceStatePublisher statePublisher(programFolder);
-    zsr::ServiceStateFollower state(service, statePublisher);
+    // Made once the guard is held: a second program started by hand must not
+    // overwrite what the running service published.
+    std::optional<zsr::ServiceStateFollower> state;
 
     std::unique_ptr<ManagerOutlet> outlet;
     std::unique_ptr<zsr::ServiceControlFrame> frame;
     const zsr::ServiceHandlers handlers {
         [&](const std::function<void()>& stillWaiting) {
-            if (processGuard.Acquire(zsr::kServiceProcessWaitBound, std::chrono::seconds(2), stillWaiting))
+            if (processGuard.Acquire(zsr::kServiceProcessWaitBound, std::chrono::seconds(2), stillWaiting)) {
+                state.emplace(service, statePublisher);
                 return true;
+            }
             zsr::platform::ReportEventLogError(zsr::kServiceName, zsr::ServiceProcessWaitFailure());
             return false;
         },
         [&] { service.ServiceStart(); },
         [&] { service.ServiceStop(); },
-        [&](bool running) { state.SetRunning(running); },
+        [&](bool running) {
+            if (state)
+                state->SetRunning(running);
+        },
     };
 
     int exitCode = 0;

@@ -67,3 +67,5 @@ config_window_shots() {
 
 config_window_shots
 echo "Screenshots in $out"
+# The tray companion and its log window, in a Wine session of their own.
+"$repo/scripts/screenshots-tray.sh"

@@ -116,8 +116,11 @@ LRESULT CALLBACK TrayIconWindow::Procedure(HWND window, UINT message, WPARAM wPa
     }
     if (message == TaskbarCreatedMessage()) {
         // A new shell knows no icons: add the shown one again.
-        if (self->m_view.Shown)
-            self->m_added = self->Notify(NIM_ADD);
+        // An icon the old shell still knew makes the add fail; it is there all the same.
+        if (self->m_view.Shown) {
+            self->Notify(NIM_ADD);
+            self->m_added = true;
+        }
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

@@ -149,6 +149,10 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharin
     return {FileStatus::Ok, {}, IdentityOf(info)};
 }
 
+// How long a replacement waits for a reader to let go: 40 x 50 ms.
+constexpr int kReplaceAttempts = 40;
+constexpr DWORD kReplaceRetryMs = 50;
+
 FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
 {
     // The file as a writer would meet it: missing is fine; write-protected,
@@ -172,9 +176,18 @@ FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
         result = Failure(FileStatus::ShortWrite, GetLastError());
     } else {
         file.Close();
-        if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return IdentityByPath(path);
-        result = Failure(FileStatus::CannotCreate, GetLastError());
+        // A reader that holds the file (with every kind of sharing) keeps it
+        // from being replaced until it closes; readers hold it only briefly.
+        for (int attempt = 0;; ++attempt) {
+            if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return IdentityByPath(path);
+            const DWORD error = GetLastError();
+            if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == kReplaceAttempts) {
+                result = Failure(FileStatus::CannotCreate, error);
+                break;
+            }
+            Sleep(kReplaceRetryMs);
+        }
     }
     file.Close();
     DeleteFileA(temporary.c_str());

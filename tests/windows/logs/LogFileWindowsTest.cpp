@@ -2,6 +2,9 @@
 // text, files held open by another program, the system's texts in messages.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include <windows.h>
 
 #include "common/error/Error.h"
@@ -89,12 +92,18 @@ TEST(LogFileWindows, ReadersThatLetWritersInNeverMakeAWriteFail)
         log.AddEntry("a", "second");  // grows by appending
     }
     EXPECT_EQ(ReadFileBytes(path), RecordsText(log.Entries()));
-    // Not ours any more: the next write replaces the whole file, also under the reader.
+    // Not ours any more: the next write replaces the whole file, once a
+    // reader that holds it briefly has let go.
     WriteFileBytes(path, ReadFileBytes(path) + "x");
     {
-        OtherProgramHandle reader(path, GENERIC_READ, kFullSharing);
-        ASSERT_TRUE(reader.Valid());
+        auto reader = std::make_unique<OtherProgramHandle>(path, GENERIC_READ, kFullSharing);
+        ASSERT_TRUE(reader->Valid());
+        std::thread closer([&] {
+            Sleep(300);
+            reader.reset();
+        });
         log.AddEntry("a", "third");
+        closer.join();
     }
     EXPECT_EQ(ReadFileBytes(path), RecordsText(log.Entries()));
     // A program that keeps writers out still makes the write fail; the entry

@@ -35,8 +35,11 @@ public:
     OpenLogWindow(const std::string& caption, const std::string& path) : m_caption(caption)
     {
         m_thread = std::thread([caption, path] { ShowLogWindow(GetModuleHandleA(nullptr), caption, path); });
-        Eventually([&] { return (m_window = FindWindowA(kLogWindowClass, caption.c_str())) != nullptr; });
-        m_list = m_window ? FindWindowExA(m_window, nullptr, WC_LISTVIEWA, nullptr) : nullptr;
+        Eventually([&] {
+            m_window = FindWindowA(kLogWindowClass, caption.c_str());
+            m_list = m_window ? FindWindowExA(m_window, nullptr, WC_LISTVIEWA, nullptr) : nullptr;
+            return m_list != nullptr && IsWindowVisible(m_window);
+        });
     }
     ~OpenLogWindow()
     {
@@ -143,7 +146,10 @@ TEST(LogWindow, AFailingSaveShowsItsMessageAndTheWindowStays)
     const std::string path = folder.File("Upload.log");
     test::WriteFileBytes(path, RecordsText({{"1/2/2024 1:00:00 AM", "Succes", "a.txt"}}));
     const std::string target = folder.File("out.csv");
-    std::filesystem::create_directory(target);  // a folder where the file should go
+    test::WriteFileBytes(target, "held");
+    // Another program holds the file open and lets nobody write it.
+    HANDLE holder = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     OpenLogWindow window("Log upload", path);
     ASSERT_NE(window.Window(), nullptr);
     SaveAs(window, target);
@@ -158,6 +164,7 @@ TEST(LogWindow, AFailingSaveShowsItsMessageAndTheWindowStays)
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     Eventually([&] { return !IsWindow(box); });
     EXPECT_TRUE(IsWindow(window.Window()));
+    CloseHandle(holder);
 }
 
 // The text runs of a metafile page, in drawing order.

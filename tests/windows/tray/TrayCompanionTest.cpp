@@ -71,7 +71,8 @@ private:
     DWORD m_threadId = 0;
 };
 
-// The icon windows that Wine's notification area shows, one per added icon.
+// The icons of this process in Wine's notification area: with no system tray
+// on the X display, Wine shows them as child windows of its own tray window.
 int ShellIconCount()
 {
     int count = 0;
@@ -82,7 +83,7 @@ int ShellIconCount()
                 [](HWND child, LPARAM counter) -> BOOL {
                     char name[64] {};
                     GetClassNameA(child, name, sizeof name);
-                    if (std::string(name) == "__wine_tray_icon")
+                    if (std::string(name) == "__winex11_tray_icon" && IsWindowVisible(child))
                         ++*reinterpret_cast<int*>(counter);
                     return TRUE;
                 },
