@@ -4,7 +4,7 @@
 # where nobody listens in ZSR_TEST_CLOSED_PORT. The server is stopped by PID.
 repo=$(cd "$(dirname "$0")/../../.." && pwd)
 free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  php -r '$s = stream_socket_server("tcp://127.0.0.1:0"); echo explode(":", stream_socket_get_name($s, false))[1];'
 }
 port=$(free_port)
 closed=$(free_port)
@@ -12,7 +12,7 @@ data=$(mktemp -d)
 ZSR_DEMO_DATA="$data/" php -S "127.0.0.1:$port" -t "$repo/demo" >/dev/null 2>&1 &
 php=$!
 for _ in $(seq 100); do
-  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null && break
+  php -r "exit(@fsockopen('127.0.0.1', $port) ? 0 : 1);" 2>/dev/null && break
   sleep 0.1
 done
 ZSR_TEST_PHP_URL="http://127.0.0.1:$port/" ZSR_TEST_CLOSED_PORT=$closed "$@"
