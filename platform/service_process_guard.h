@@ -35,8 +35,7 @@ private:
 };
 
 // Whether a process holds the guard of `programFolder` now. Any user may ask;
-// asking never makes a waiting service wait longer than a moment. On Windows
-// the holder must be another thread than the caller.
+// asking never makes a waiting service wait longer than a moment.
 bool ServiceProcessRunning(const std::string& programFolder);
 
 }  // namespace zsr::platform

@@ -151,10 +151,13 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharin
 
 FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
 {
-    // The file as a writer without sharing would meet it: missing is fine;
-    // write-protected, held open by another program or a missing folder is not.
+    // The file as a writer would meet it: missing is fine; write-protected,
+    // held open for writing by another program or a missing folder is not.
+    // Readers are let in: a window that reads the log with full sharing must
+    // never make a write of the service fail.
     {
-        Handle existing(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        Handle existing(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!existing.Valid() && !IsMissing(GetLastError()))
             return Failure(FileStatus::CannotCreate, GetLastError());
     }
@@ -180,7 +183,9 @@ FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
 
 FileResult AppendIfUnchanged(const std::string& path, const FileIdentity& expected, std::string_view bytes)
 {
-    Handle file(CreateFileA(path.c_str(), GENERIC_WRITE | GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Readers that let writers in may read meanwhile.
+    Handle file(CreateFileA(path.c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
         const DWORD error = GetLastError();
         return IsMissing(error) ? FileResult {FileStatus::Changed, {}, {}} : Failure(FileStatus::CannotCreate, error);

@@ -1,6 +1,8 @@
 // Windows: a mutex "Global\ZSRService.<folder hash>" that everyone may wait
 // on, so an ordinary user's companion can tell whether a service of the local
-// system account holds it. An abandoned mutex (the holder died) is taken over.
+// system account holds it. A thread of the guard's own holds it: a mutex is
+// let go when its owning thread ends, and the service's worker thread ends
+// before the program does. An abandoned mutex (the holder died) is taken over.
 #include "platform/service_process_guard.h"
 
 #include <windows.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "common/error/Error.h"
 #include "platform/win32/system_error_text.h"
@@ -38,7 +41,31 @@ constexpr char kGuardSecurity[] = "D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x00100001;;;WD
 struct ServiceProcessGuard::Impl {
     std::string name;
     HANDLE mutex = nullptr;
-    bool held = false;
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);     // set by the holder once it owns the mutex
+    HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);    // set to make the holder stop waiting or release
+    std::thread holder;
+
+    ~Impl()
+    {
+        SetEvent(letGo);
+        if (holder.joinable())
+            holder.join();
+        if (mutex)
+            CloseHandle(mutex);
+        CloseHandle(held);
+        CloseHandle(letGo);
+    }
+
+    void Hold()
+    {
+        HANDLE handles[] = {mutex, letGo};
+        const DWORD result = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED_0)
+            return;
+        SetEvent(held);
+        WaitForSingleObject(letGo, INFINITE);
+        ReleaseMutex(mutex);
+    }
 };
 
 ServiceProcessGuard::ServiceProcessGuard(const std::string& programFolder) : m_impl(std::make_unique<Impl>())
@@ -46,13 +73,7 @@ ServiceProcessGuard::ServiceProcessGuard(const std::string& programFolder) : m_i
     m_impl->name = GuardName(programFolder);
 }
 
-ServiceProcessGuard::~ServiceProcessGuard()
-{
-    if (m_impl->held)
-        ReleaseMutex(m_impl->mutex);
-    if (m_impl->mutex)
-        CloseHandle(m_impl->mutex);
-}
+ServiceProcessGuard::~ServiceProcessGuard() = default;
 
 bool ServiceProcessGuard::Acquire(
     std::chrono::milliseconds bound, std::chrono::milliseconds step, const std::function<void()>& stillWaiting)
@@ -69,19 +90,22 @@ bool ServiceProcessGuard::Acquire(
         if (!m_impl->mutex)
             throw Error(SystemErrorText(error));
     }
+    if (!m_impl->holder.joinable()) {
+        ResetEvent(m_impl->letGo);
+        m_impl->holder = std::thread([impl = m_impl.get()] { impl->Hold(); });
+    }
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const DWORD wait = static_cast<DWORD>(std::max<int64_t>(0, std::min(left.count(), step.count())));
-        const DWORD result = WaitForSingleObject(m_impl->mutex, wait);
-        if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) {
-            m_impl->held = true;
+        const DWORD wait = static_cast<DWORD>(std::max<int64_t>(0, std::min<int64_t>(left.count(), step.count())));
+        if (WaitForSingleObject(m_impl->held, wait) == WAIT_OBJECT_0)
             return true;
-        }
-        if (result == WAIT_FAILED)
-            throw Error(SystemErrorText(GetLastError()));
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline) {
+            SetEvent(m_impl->letGo);
+            m_impl->holder.join();
+            // It may have got the mutex just now; then it has let go of it again.
             return false;
+        }
         stillWaiting();
     }
 }

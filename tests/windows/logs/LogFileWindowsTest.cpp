@@ -71,35 +71,44 @@ TEST(LogFileWindows, TheExampleRecordWithUnitedStatesSettings)
     EXPECT_EQ(LogTimeText({2024, 3, 5, 0, 0, 0, 500}), "3/5/2024");
 }
 
-TEST(LogFileWindows, WriteFailsWhileAnotherProgramHoldsTheFileOpen)
+TEST(LogFileWindows, ReadersThatLetWritersInNeverMakeAWriteFail)
 {
     TempDir dir;
     const std::string path = dir.File("Upload.log");
     const std::string held = "Cannot create file \"" + path + "\". " + SystemText(ERROR_SHARING_VIOLATION);
+    constexpr DWORD kFullSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     ManualClock clock;
     LogFile log(clock);
     log.SetFileName(path);
     log.SetAutoSave(true);
     log.AddEntry("a", "first");
-    const std::string before = ReadFileBytes(path);
     {
-        // A reader that lets others read and write, as the window's reader may.
-        OtherProgramHandle reader(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        // A log window's reader: open with every kind of sharing.
+        OtherProgramHandle reader(path, GENERIC_READ, kFullSharing);
         ASSERT_TRUE(reader.Valid());
-        EXPECT_EQ(MessageOf([&] { log.AddEntry("a", "second"); }), held);
+        log.AddEntry("a", "second");  // grows by appending
     }
-    EXPECT_EQ(ReadFileBytes(path), before);
-    // Not ours any more: the next write must replace the whole file.
-    WriteFileBytes(path, before + "x");
+    EXPECT_EQ(ReadFileBytes(path), RecordsText(log.Entries()));
+    // Not ours any more: the next write replaces the whole file, also under the reader.
+    WriteFileBytes(path, ReadFileBytes(path) + "x");
+    {
+        OtherProgramHandle reader(path, GENERIC_READ, kFullSharing);
+        ASSERT_TRUE(reader.Valid());
+        log.AddEntry("a", "third");
+    }
+    EXPECT_EQ(ReadFileBytes(path), RecordsText(log.Entries()));
+    // A program that keeps writers out still makes the write fail; the entry
+    // reaches the file with the next write.
+    const std::string before = ReadFileBytes(path);
     {
         OtherProgramHandle reader(path, GENERIC_READ, FILE_SHARE_READ);
         ASSERT_TRUE(reader.Valid());
-        EXPECT_EQ(MessageOf([&] { log.AddEntry("a", "third"); }), held);
+        EXPECT_EQ(MessageOf([&] { log.AddEntry("a", "fourth"); }), held);
     }
-    EXPECT_EQ(ReadFileBytes(path), before + "x");
-    log.AddEntry("a", "fourth");
+    EXPECT_EQ(ReadFileBytes(path), before);
+    log.AddEntry("a", "fifth");
     EXPECT_EQ(ReadFileBytes(path), RecordsText(log.Entries()));
-    EXPECT_EQ(log.Entries().size(), 4u);
+    EXPECT_EQ(log.Entries().size(), 5u);
 }
 
 TEST(LogFileWindows, ReadFailsWhileAnotherProgramWritesTheFile)
