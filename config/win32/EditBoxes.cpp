@@ -67,7 +67,7 @@ LRESULT CALLBACK NumberBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lP
         break;
     case WM_KEYDOWN:
         if (wParam == VK_UP || wParam == VK_DOWN) {
-            StepNumberBox(edit, wParam == VK_UP ? -1 : 1);
+            StepNumberBox(edit, wParam == VK_UP ? 1 : -1);
             return 0;
         }
         break;
@@ -92,7 +92,7 @@ void MakeNumberBox(HWND edit)
 
 void StepNumberBox(HWND edit, int delta)
 {
-    const std::string next = NumberBoxStep(WindowText(edit), -delta);
+    const std::string next = NumberBoxStep(WindowText(edit), delta);
     SetWindowTextA(edit, next.c_str());
     SendMessageA(edit, EM_SETSEL, next.size(), next.size());
 }

@@ -15,8 +15,7 @@ void MakeFolderBox(HWND edit);
 // step the value by one.
 void MakeNumberBox(HWND edit);
 
-// The step of an up-down control's arrow: the buddy's text changes by -delta
-// (the control counts downwards for the upper arrow).
+// One step of the arrows or the Up and Down keys: the value plus `delta`.
 void StepNumberBox(HWND edit, int delta);
 
 // Opens the system's folder picker; the picked folder replaces the box's text.

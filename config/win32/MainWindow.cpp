@@ -264,7 +264,7 @@ struct MainWindow::Impl final : MainFormView, ServiceTimer {
         HWND port = Edit(page, ids.port, 240, 48, 64);
         MakeNumberBox(port);
         HWND upDown = CreateWindowExA(0, UPDOWN_CLASSA, "",
-            WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0, page,
+            WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS, 0, 0, 0, 0, page,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids.upDown)), instance, nullptr);
         SendMessageA(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(port), 0);
         SendMessageA(upDown, UDM_SETRANGE32, static_cast<WPARAM>(INT32_MIN), INT32_MAX);
@@ -597,6 +597,7 @@ struct MainWindow::Impl final : MainFormView, ServiceTimer {
             return 0;
         }
         if (header.code == UDN_DELTAPOS) {
+            // The arrows step the box's own value; the control's position is not used.
             auto& delta = reinterpret_cast<NMUPDOWN&>(header);
             HWND buddy = reinterpret_cast<HWND>(SendMessageA(header.hwndFrom, UDM_GETBUDDY, 0, 0));
             StepNumberBox(buddy, delta.iDelta);
@@ -716,6 +717,9 @@ void MainWindow::Show()
         ShowWindow(m_impl->window, SW_SHOWNORMAL);
     UpdateWindow(m_impl->window);
     SetForegroundWindow(m_impl->window);
+    // The keyboard starts at the first box of the shown page.
+    if (HWND first = GetNextDlgTabItem(m_impl->window, nullptr, FALSE))
+        SetFocus(first);
 }
 
 HWND MainWindow::Handle() const

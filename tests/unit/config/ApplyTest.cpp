@@ -7,13 +7,15 @@
 #include <filesystem>
 #include <sstream>
 
-#include "common/settings/ProtectedText.h"
+#include "tests/support/PasswordsOpened.h"
 #include "tests/unit/config/RecordingView.h"
 
 namespace zsr::config::test {
 namespace {
 
+using zsr::test::PasswordsProtected;
 using zsr::test::ReadFileBytes;
+using zsr::test::WithPasswordsOpened;
 using zsr::test::WriteFileBytes;
 
 struct TrackingCase {
@@ -64,28 +66,6 @@ TEST(ChangeTracking, TypingTheOldTextBackLeavesApplyEnabled)
     EXPECT_TRUE(window.view.IsEnabled(Action::btnApply));
 }
 
-// The file's lines; the value of each ProxyPassword line replaced by its
-// unprotected text, since every protection gives other bytes.
-std::string WithPasswordsOpened(const std::string& bytes)
-{
-    std::string out;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find("\r\n", start);
-        end = end == std::string::npos ? bytes.size() : end + 2;
-        std::string line = bytes.substr(start, end - start);
-        const std::string key = "ProxyPassword=";
-        if (line.rfind(key, 0) == 0) {
-            const std::string stored = line.substr(key.size(), line.size() - key.size() - 2);
-            EXPECT_TRUE(stored.empty() || stored.rfind("ZSRP1:", 0) == 0) << "stored in the clear: " << line;
-            line = key + "<" + UnprotectPasswordText(stored) + ">\r\n";
-        }
-        out += line;
-        start = end;
-    }
-    return out;
-}
-
 TEST(Apply, WritesEveryValueAsTypedInItsOrder)
 {
     FormFixture window;
@@ -111,6 +91,7 @@ TEST(Apply, WritesEveryValueAsTypedInItsOrder)
     EXPECT_FALSE(view.IsEnabled(Action::btnOk));
     EXPECT_TRUE(view.boxes.empty());
     EXPECT_FALSE(view.closed);
+    EXPECT_TRUE(PasswordsProtected(ReadFileBytes(window.File("Options.ini"))));
     EXPECT_EQ(WithPasswordsOpened(ReadFileBytes(window.File("Options.ini"))),
         "[ZSR]\r\nPage=1\r\n"
         "[Upload]\r\nRoot= C:\\in\\ \r\nPhp=http://h/u.php \r\nFormat=*.csv\r\nidHeadquarters=0\r\n"

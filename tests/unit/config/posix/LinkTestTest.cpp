@@ -1,7 +1,8 @@
 // The link test against PHP's built-in server with the demo scripts: the
 // success box, the failure box's three CR-separated lines for an answer that
 // counts as an error, and -1 with an empty status line when nothing answers,
-// even after an earlier test of the same window got an answer.
+// even after an earlier test of the same window got an answer; the cookies
+// the window's one client keeps.
 #include <gtest/gtest.h>
 
 #include "tests/support/posix/PhpServer.h"
@@ -79,6 +80,27 @@ INSTANTIATE_TEST_SUITE_P(Rows, LinkTest,
         LinkCase {"ProxyValuesOfThePageAreUsed", "upload.php", true, BoxIcon::Error,
             "The PHP script is NOT accesible !\rError message: \rCode: -1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LinkTestCookies, TheWindowsClientKeepsItsCookiesFromOneTestToTheNext)
+{
+    PhpServer server(std::string(ZSR_SOURCE_DIR) + "/tests/unit/config/posix/cookie-site");
+    FormFixture window;
+    ASSERT_TRUE(window.form->FormCreate());
+    window.view.Type(Field::EditPhpUpload, server.Url("remember.php"));
+    window.view.Type(Field::EditPhpDownload, server.Url("remember.php"));
+    window.form->btnTestPhpUploadClick();
+    window.form->btnTestPhpDownloadClick();
+    ASSERT_EQ(window.view.boxes.size(), 2u);
+    EXPECT_EQ(window.view.boxes[0].icon, BoxIcon::Error) << window.view.boxes[0].text;
+    EXPECT_EQ(window.view.boxes[1].text, "The PHP script is accesible !");
+
+    FormFixture another;
+    ASSERT_TRUE(another.form->FormCreate());
+    another.view.Type(Field::EditPhpUpload, server.Url("remember.php"));
+    another.form->btnTestPhpUploadClick();
+    ASSERT_EQ(another.view.boxes.size(), 1u);
+    EXPECT_EQ(another.view.boxes[0].icon, BoxIcon::Error) << "a new window starts without cookies";
+}
 
 }  // namespace
 }  // namespace zsr::config::test

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Runs a test program with PHP's built-in server serving the demo scripts on
+# 127.0.0.1: its address goes to the program in ZSR_TEST_PHP_URL, and a port
+# where nobody listens in ZSR_TEST_CLOSED_PORT. The server is stopped by PID.
+repo=$(cd "$(dirname "$0")/../../.." && pwd)
+free_port() {
+  php -r '$s = stream_socket_server("tcp://127.0.0.1:0"); echo explode(":", stream_socket_get_name($s, false))[1];'
+}
+port=$(free_port)
+closed=$(free_port)
+data=$(mktemp -d)
+ZSR_DEMO_DATA="$data/" php -S "127.0.0.1:$port" -t "$repo/demo" >/dev/null 2>&1 &
+php=$!
+for _ in $(seq 100); do
+  php -r "exit(@fsockopen('127.0.0.1', $port) ? 0 : 1);" 2>/dev/null && break
+  sleep 0.1
+done
+ZSR_TEST_PHP_URL="http://127.0.0.1:$port/" ZSR_TEST_CLOSED_PORT=$closed "$@"
+status=$?
+kill "$php" 2>/dev/null
+wait "$php" 2>/dev/null
+rm -rf "$data"
+exit $status
