@@ -44,12 +44,13 @@ linux_desktop_shots() {
   tray=$!
   sleep 4
   # Right click on the first icon in the tray (top right corner).
-  local id
-  id=$(xdotool search --class trayer | head -1)
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  xdotool mousemove $((X + 12)) $((Y + 12)) click 3
+  local geometry x y
+  geometry=$(xwininfo -root -children | sed -n 's/.*"panel": ("panel" "trayer")  \([0-9x+-]*\).*/\1/p' | head -1)
+  x=$(echo "$geometry" | cut -d+ -f2)
+  y=$(echo "$geometry" | cut -d+ -f3)
+  xdotool mousemove $((x + 12)) $((y + 12)) click 3
   sleep 1.5
-  import -display "$DISPLAY" -window root -crop 420x260+380+0 +repage "$out/linux-tray-menu.png"
+  import -display "$DISPLAY" -window root -crop 420x200+380+0 +repage "$out/linux-tray-menu.png"
   xdotool key Escape
 
   kill "$tray" "$service" "$php" "$trayer" 2>/dev/null || true

@@ -67,3 +67,8 @@ config_window_shots() {
 
 config_window_shots
 echo "Screenshots in $out"
+
+# The Linux desktop programs (Qt), when the linux preset is built.
+if [ -x "$repo/build/linux/apps/ZOFASentrelTray" ]; then
+  "$repo/scripts/screenshots-linux.sh"
+fi
