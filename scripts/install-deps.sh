@@ -10,6 +10,7 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
   g++-mingw-w64-x86-64-posix wine64 xvfb \
   php-cli tinyproxy curl libxml2-utils time util-linux procps \
   xdotool imagemagick \
+  qt6-base-dev fonts-dejavu-core dbus-daemon poppler-utils trayer \
   dpkg-dev fakeroot lintian desktop-file-utils nsis passwd
 # npm fetches the XML conformance suite; the machine may already have a Node.js
 # of its own (which brings npm), so Debian's is taken only when none is there.

@@ -79,7 +79,7 @@ platform::ServiceControlHandle SystemdServiceControl::OpenManager(
     auto handle = std::make_unique<Handle>();
     handle->bus = m_busAddress.isEmpty()
         ? QDBusConnection::systemBus()
-        : QDBusConnection::connectToBus(m_busAddress, QStringLiteral("zsr-service-control"));
+        : QDBusConnection::connectToBus(m_busAddress, QStringLiteral("zsr-service-control ") + m_busAddress);
     if (!handle->bus.isConnected())
         return nullptr;
     return handle.release();

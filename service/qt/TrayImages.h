@@ -1,5 +1,6 @@
-// The six tray images, drawn in code: a white arrow (up for uploads, down for
-// downloads) over a green (idle), red (busy) or yellow (initial) tray shape.
+// The six tray images, the same as the Windows build's: a white arrow (up for
+// uploads, down for downloads) over a green (idle), red (busy) or yellow
+// (initial) tray shape.
 #pragma once
 
 #include <QIcon>
