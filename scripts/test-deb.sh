@@ -135,7 +135,7 @@ check "Apply reached the file" grep -q "^Page=1" $settings/Options.ini
 check "Options.ini still 660 in the group after Apply" [ "$(stat -c '%a %G' $settings/Options.ini)" = "660 $group" ]
 check "Options.ini still a link" [ "$(readlink $programs/Options.ini)" = $settings/Options.ini ]
 check "no temporaries left" [ "$(ls -A $settings)" = Options.ini ]
-check "a second member's Apply after the first" runuser -u "$member" -- "$work/zsr_apply_settings" $programs/Options.ini 0
+check "a later Apply on the file the first one wrote" runuser -u "$member" -- "$work/zsr_apply_settings" $programs/Options.ini 0
 check "outsider may not Apply" refused runuser -u "$outsider" -- "$work/zsr_apply_settings" $programs/Options.ini 1
 check "group member cannot write the program folder" refused runuser -u "$member" -- touch $programs/intruder
 check "group member cannot write the logs" refused runuser -u "$member" -- sh -c "echo x >>$logs/Upload.log"
