@@ -7,11 +7,14 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
 #include "apps/tray_win32/GdiPrinting.h"
+#include "service/logs/LogFile.h"
 #include "service/logs/LogFileReader.h"
+#include "service/logwindow/LogWindowModel.h"
 #include "service/logs/LogRecord.h"
 #include "tests/support/TempDir.h"
 
@@ -165,6 +168,39 @@ TEST(LogWindow, AFailingSaveShowsItsMessageAndTheWindowStays)
     Eventually([&] { return !IsWindow(box); });
     EXPECT_TRUE(IsWindow(window.Window()));
     CloseHandle(holder);
+}
+
+TEST(LogWindow, TheServiceKeepsWritingWhileWindowsRead)
+{
+    test::TempDir folder;
+    const std::string path = folder.File("Download.log");
+    LogFile log;
+    log.SetFileName(path);
+    log.SetAutoSave(true);
+    log.AddEntry("Incearca", "first");
+    std::atomic<bool> writing {true};
+    std::atomic<int> reads {0};
+    std::thread windows([&] {
+        while (writing) {
+            LogWindowModel::FromFile(path);
+            ++reads;
+        }
+    });
+    int failures = 0;
+    for (int i = 0; i < 300; ++i) {
+        try {
+            log.AddEntry("Succes", "file" + std::to_string(i));
+        } catch (const std::exception&) {
+            ++failures;
+        }
+        if (i == 150)
+            test::WriteFileBytes(path, test::ReadFileBytes(path) + "\r\n");  // forces whole rewrites from here
+    }
+    writing = false;
+    windows.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(LogWindowModel::FromFile(path).RowCount(), 301u);
 }
 
 // The text runs of a metafile page, in drawing order.
