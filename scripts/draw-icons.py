@@ -2,10 +2,12 @@
 """Draws the tray images and the program icons as .ico files into
 apps/resources/: a white arrow, up (upload) or down (download), over a
 tray-like shape in green (idle), red (busy) or yellow (initial), 16 x 16 with a
-transparent background. Run it again after changing the drawing; the .ico
+transparent background, and the 48 x 48 PNG that the Linux desktop entries
+show. Run it again after changing the drawing; the .ico
 files are kept in the tree."""
 import os
 import struct
+import zlib
 
 COLOURS = {"idle": (0x20, 0xA0, 0x30), "busy": (0xD0, 0x20, 0x20), "initial": (0xE8, 0xC0, 0x10)}
 OUTLINE = (0x20, 0x20, 0x20)
@@ -98,6 +100,19 @@ def write_icon(path, images):
         f.write(out + b"".join(data))
 
 
+def write_png(path, pixels):
+    size = len(pixels)
+    raw = b"".join(b"\0" + b"".join(bytes((0, 0, 0, 0)) if p is None else bytes(p) + b"\xff" for p in row)
+                   for row in pixels)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def main():
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "apps", "resources")
     for direction, up in (("up", True), ("down", False)):
@@ -107,6 +122,7 @@ def main():
                [image(COLOURS["idle"], True), scaled(image(COLOURS["idle"], True), 2)])
     write_icon(os.path.join(folder, "logwindow.ico"),
                [image(COLOURS["initial"], False), scaled(image(COLOURS["initial"], False), 2)])
+    write_png(os.path.join(folder, "zofa-sentrel.png"), scaled(image(COLOURS["idle"], True), 3))
 
 
 if __name__ == "__main__":

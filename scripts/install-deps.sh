@@ -9,7 +9,9 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev libssl-dev openssl \
   g++-mingw-w64-x86-64-posix wine64 xvfb \
   php-cli php-fpm nginx-light python3 tinyproxy curl libxml2-utils time util-linux procps \
-  clang libclang-rt-14-dev xdotool imagemagick
+  clang libclang-rt-14-dev xdotool imagemagick \
+  qt6-base-dev fonts-dejavu-core dbus-daemon poppler-utils trayer \
+  dpkg-dev fakeroot lintian desktop-file-utils nsis passwd
 # npm fetches the XML conformance suite; the machine may already have a Node.js
 # of its own (which brings npm), so Debian's is taken only when none is there.
 if ! command -v npm >/dev/null 2>&1; then

@@ -67,6 +67,10 @@ config_window_shots() {
 
 config_window_shots
 echo "Screenshots in $out"
+# The tray companion and its log window, in a Wine session of their own.
+"$repo/scripts/screenshots-tray.sh"
 
-# The tray companion with its menu open over a running service, and a log window.
-"$repo/scripts/screenshots-tray-win32.sh"
+# The Linux desktop programs (Qt), when the linux preset is built.
+if [ -x "$repo/build/linux/apps/ZOFASentrelTray" ]; then
+  "$repo/scripts/screenshots-linux.sh"
+fi

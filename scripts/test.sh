@@ -2,7 +2,8 @@
 # Builds both targets and runs every test: Linux (Debug, then with address and
 # undefined-behaviour sanitizers), the fuzz targets for a few seconds each
 # over their seed corpora (clang, libFuzzer), and Windows (mingw-w64, tests
-# under Wine).
+# under Wine), then builds and tries the Debian package and the Windows setup
+# program.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -56,9 +57,17 @@ run_linux linux
 run_linux linux-asan
 run_linux fuzz
 run_windows
+# The release artefacts: the Debian package is installed on this (disposable)
+# machine, so only as root; the Windows setup under Wine in a prefix of its own.
+if [ "$(id -u)" = 0 ]; then
+  scripts/test-deb.sh || status=1
+else
+  echo "Not root: the Debian package test (scripts/test-deb.sh) is left out." >&2
+fi
+scripts/test-setup.sh || status=1
 
 if [ "$status" = 0 ]; then
-  echo "All tests passed (Linux, Linux with sanitizers, fuzz targets, Windows under Wine)."
+  echo "All tests passed (Linux, Linux with sanitizers, fuzz targets, Windows under Wine, Debian package, Windows setup)."
 else
   echo "Some tests failed." >&2
 fi

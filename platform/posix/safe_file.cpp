@@ -105,6 +105,23 @@ bool IsTemporaryOf(std::string_view candidate, std::string_view name)
     return true;
 }
 
+// The file a replacement lands on. A link in the programs' folder may point to
+// where the file really lives (a folder its users may write, the programs'
+// folder not): the temporary is made beside the link's target and renamed over
+// it, so the link stays. One level only: rename(2) replaces a link found at the
+// target itself instead of following it.
+std::string ReplacedPath(const std::string& path)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target)
+        return path;
+    const std::string linked(target, static_cast<size_t>(length));
+    if (linked.front() == '/')
+        return linked;
+    return FolderOf(path) + "/" + linked;
+}
+
 }  // namespace
 
 FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharing)
@@ -150,17 +167,21 @@ FileResult CheckReadable(const std::string& path)
     return {FileStatus::Ok, {}, IdentityOf(info)};
 }
 
-FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
+FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes)
 {
+    const std::string path = ReplacedPath(linkOrPath);
     // The rename would replace even a write-protected file: refuse as a
     // direct write would. The new file keeps the old one's permissions.
     mode_t mode = 0666;
+    gid_t group = static_cast<gid_t>(-1);
     {
-        Descriptor existing(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+        Descriptor existing(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
         if (existing.Valid()) {
             struct stat info {};
-            if (::fstat(existing.Get(), &info) == 0)
+            if (::fstat(existing.Get(), &info) == 0) {
                 mode = info.st_mode & 07777;
+                group = info.st_gid;
+            }
         } else if (errno != ENOENT) {
             return Failure(FileStatus::CannotCreate, errno);
         }
@@ -170,6 +191,11 @@ FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
     Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!file.Valid())
         return Failure(FileStatus::CannotCreate, errno);
+    // ... and its group, where the writer belongs to it (a set-group-ID
+    // folder gives the same group anyway); the mode follows, since a change
+    // of group may clear the set-group-ID bit.
+    if (group != static_cast<gid_t>(-1))
+        (void)::fchown(file.Get(), static_cast<uid_t>(-1), group);
     if (mode != 0666)
         ::fchmod(file.Get(), mode);
 
@@ -217,8 +243,9 @@ FileResult AppendOnNewLine(const std::string& path, std::string_view bytes)
     return {FileStatus::Ok, {}, IdentityOf(info)};
 }
 
-void RemoveLeftoverTemporaries(const std::string& path)
+void RemoveLeftoverTemporaries(const std::string& linkOrPath)
 {
+    const std::string path = ReplacedPath(linkOrPath);
     const std::string folder = FolderOf(path);
     const std::string name = NameOf(path);
     DIR* directory = ::opendir(folder.c_str());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "common/error/Error.h"
@@ -79,6 +80,67 @@ TEST(SettingsPermissions, RewriteKeepsTheFilePermissions)
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// The installed layout: the programs' folder is read-only to the user, and its
+// Options.ini is a link into a folder the user may write.
+struct LinkedSettings {
+    TempDir dir;
+    std::string programs = dir.File("programs");
+    std::string settings = dir.File("settings");
+    std::string link = programs + "/Options.ini";
+    std::string target = settings + "/Options.ini";
+
+    explicit LinkedSettings(bool absoluteLink)
+    {
+        std::filesystem::create_directory(programs);
+        std::filesystem::create_directory(settings);
+        WriteFileBytes(target, "[ZSR]\r\nPage=0\r\n");
+        ::chmod(target.c_str(), 0660);
+        // The package links absolutely; a relative link counts from the link's folder.
+        std::filesystem::create_symlink(absoluteLink ? target : "../settings/Options.ini", link);
+        ::chmod(programs.c_str(), 0555);
+    }
+    ~LinkedSettings() { ::chmod(programs.c_str(), 0755); }
+};
+
+class SettingsThroughLink : public testing::TestWithParam<bool> {};
+
+TEST_P(SettingsThroughLink, ApplyReplacesTheTargetAndKeepsTheLink)
+{
+    RUN_AS_ORDINARY_USER();
+    LinkedSettings layout(GetParam());
+    Settings settings;
+    settings.Page = 1;
+    WriteSettings(layout.link, settings, true);
+
+    EXPECT_TRUE(std::filesystem::is_symlink(layout.link));
+    EXPECT_EQ(ReadSettings(layout.link).Page, 1);
+    EXPECT_EQ(ReadSettings(layout.target).Page, 1);
+    struct stat info {};
+    ASSERT_EQ(::lstat(layout.target.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0660u);
+    // Nothing but the file itself is left in the settings folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(layout.settings), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkForms, SettingsThroughLink, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Absolute" : "Relative"; });
+
+TEST(SettingsPermissions, ALinkAtTheTargetIsNotFollowed)
+{
+    RUN_AS_ORDINARY_USER();
+    // Whoever may write the settings folder must not make a later Apply (say,
+    // by root) replace a file elsewhere.
+    LinkedSettings layout(false);
+    const std::string elsewhere = layout.dir.File("elsewhere.txt");
+    WriteFileBytes(elsewhere, "untouched");
+    std::filesystem::remove(layout.target);
+    std::filesystem::create_symlink(elsewhere, layout.target);
+    ExpectUnableToWrite(layout.link);
+    EXPECT_EQ(ReadFileBytes(elsewhere), "untouched");
+    EXPECT_TRUE(std::filesystem::is_symlink(layout.target));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Renders the Windows tray companion under Wine and Xvfb into build/screenshots/
-# (run by screenshots.sh):
+# (scripts/screenshots.sh runs it after the configuration window):
 # the tray with PopupMenu1 open over a running service, and the upload log
 # window with a few entries. Not part of CI; look at the PNGs after a change.
 # Needs the windows preset built (cmake --build --preset windows).

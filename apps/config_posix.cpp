@@ -1,0 +1,34 @@
+// ZOFASentrelConfig on Linux: one copy per session, the Qt window over the
+// presenter, systemd as the service manager, and the event loop until the
+// window closes.
+#include <QApplication>
+#include <QMessageBox>
+
+#include "common/version/VersionText.h"
+#include "config/LangStrings.h"
+#include "config/qt/ElevatedServiceProgram.h"
+#include "config/qt/MainWindow.h"
+#include "config/qt/SystemdServiceControl.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+
+int main(int argc, char* argv[])
+{
+    using namespace zsr::config;
+    if (zsr::platform::AnotherInstanceHolds(kSingleInstanceName))
+        return 0;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
+    QApplication::setDesktopFileName(QStringLiteral("ZOFASentrelConfig"));
+
+    qt::SystemdServiceControl services;
+    qt::ElevatedServiceProgram serviceProgram(qt::SystemElevation(), [](const std::string& text) {
+        QMessageBox::critical(nullptr, QString::fromLatin1(kProgramTitle), QString::fromLocal8Bit(text));
+    });
+    auto window = qt::MainWindow::Create(
+        {zsr::platform::RunningProgramFolder(), zsr::VersionText(), services, serviceProgram});
+    if (!window)
+        return 0;
+    window->show();
+    return application.exec();
+}
