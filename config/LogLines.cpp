@@ -1,6 +1,7 @@
 #include "config/LogLines.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/error/Error.h"
 #include "platform/brief_read_file.h"
@@ -13,6 +14,15 @@ namespace {
 constexpr size_t kIndexBlock = 1 << 20;
 constexpr size_t kLinesPerRead = 256;
 
+// The first CR or LF in [from, end), or end; memchr scans a word at a time.
+const char* NextLineEnd(const char* from, const char* end)
+{
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+    const char* limit = lf ? lf : end;
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(limit - from)));
+    return cr ? cr : limit;
+}
+
 // Notes line starts over a file read in blocks; a CR at a block's end may be
 // followed by the LF of the same line end in the next block.
 class LineIndexer {
@@ -21,23 +31,32 @@ public:
 
     void Feed(const char* bytes, size_t count, uint64_t offset)
     {
-        for (size_t i = 0; i < count; ++i) {
-            const char c = bytes[i];
-            if (m_afterCr && c == '\n') {
-                m_afterCr = false;
-                m_lineOpen = false;
-                continue;
+        // Locals, so the scan of a line's bytes stays in registers.
+        bool lineOpen = m_lineOpen;
+        bool afterCr = m_afterCr;
+        const char* const end = bytes + count;
+        const char* at = bytes;
+        while (at < end) {
+            if (afterCr) {
+                afterCr = false;
+                if (*at == '\n') {
+                    ++at;
+                    continue;
+                }
             }
-            m_afterCr = false;
-            if (!m_lineOpen) {
-                m_starts.push_back(offset + i);
-                m_lineOpen = true;
+            if (!lineOpen) {
+                m_starts.push_back(offset + static_cast<uint64_t>(at - bytes));
+                lineOpen = true;
             }
-            if (c == '\r' || c == '\n') {
-                m_afterCr = c == '\r';
-                m_lineOpen = false;
-            }
+            at = NextLineEnd(at, end);
+            if (at == end)
+                break;
+            afterCr = *at == '\r';
+            lineOpen = false;
+            ++at;
         }
+        m_lineOpen = lineOpen;
+        m_afterCr = afterCr;
     }
 
 private:
