@@ -15,8 +15,9 @@ QApplication& TestApplication()
     static char* argv[] = {name, nullptr};
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication application(argc, argv);
-    return application;
+    // Never destroyed: tearing Qt down after the tests' own statics is no part of what they show.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
 }
 
 bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs)
