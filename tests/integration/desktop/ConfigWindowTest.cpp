@@ -20,6 +20,7 @@
 #include "common/settings/ProtectedText.h"
 #include "config/qt/MainWindow.h"
 #include "tests/integration/desktop/QtTestSupport.h"
+#include "tests/support/NoServices.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/PhpServer.h"
 
@@ -27,21 +28,10 @@ namespace zsr::config::qt {
 namespace {
 
 using zsr::test::BoxOpenedBy;
+using zsr::test::NoServices;
 using zsr::test::ReadFileBytes;
 using zsr::test::TempDir;
 using zsr::test::WriteFileBytes;
-
-// A manager that no service is registered with; these tests leave the poll alone.
-class NoServices final : public platform::ServiceControlCalls {
-public:
-    platform::ServiceControlHandle OpenManager(const std::optional<std::string>&, const std::optional<std::string>&,
-        uint32_t) override { return nullptr; }
-    platform::ServiceControlHandle OpenNamed(platform::ServiceControlHandle, const std::string&) override { return nullptr; }
-    bool Start(platform::ServiceControlHandle, const std::vector<std::string>&) override { return false; }
-    bool Stop(platform::ServiceControlHandle) override { return false; }
-    bool QueryState(platform::ServiceControlHandle, uint32_t&) override { return false; }
-    void Close(platform::ServiceControlHandle) override {}
-};
 
 class NoRuns final : public ServiceProgramRunner {
 public:

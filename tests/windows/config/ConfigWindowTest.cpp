@@ -12,6 +12,7 @@
 #include "config/win32/ControlIds.h"
 #include "config/win32/MainWindow.h"
 #include "tests/support/PasswordsOpened.h"
+#include "tests/support/NoServices.h"
 #include "tests/support/TempDir.h"
 #include "tests/windows/config/WindowDriver.h"
 
@@ -19,28 +20,11 @@ namespace zsr::config::win32::test {
 namespace {
 
 using zsr::test::PasswordsProtected;
+using zsr::test::NoServices;
 using zsr::test::ReadFileBytes;
 using zsr::test::WithPasswordsOpened;
 using zsr::test::TempDir;
 using zsr::test::WriteFileBytes;
-
-// No service manager here: every tick finds nothing.
-class NoServices final : public platform::ServiceControlCalls {
-public:
-    platform::ServiceControlHandle OpenManager(const std::optional<std::string>&, const std::optional<std::string>&,
-        uint32_t) override
-    {
-        return nullptr;
-    }
-    platform::ServiceControlHandle OpenNamed(platform::ServiceControlHandle, const std::string&) override
-    {
-        return nullptr;
-    }
-    bool Start(platform::ServiceControlHandle, const std::vector<std::string>&) override { return false; }
-    bool Stop(platform::ServiceControlHandle) override { return false; }
-    bool QueryState(platform::ServiceControlHandle, uint32_t&) override { return false; }
-    void Close(platform::ServiceControlHandle) override {}
-};
 
 class NoRuns final : public ServiceProgramRunner {
 public:
