@@ -49,8 +49,15 @@ php_pid=""
 service_pid=""
 cleanup() {
   trap - EXIT
-  [ -n "$service_pid" ] && kill -TERM "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
-  [ -n "$php_pid" ] && { kill -TERM -- "-$php_pid" 2>/dev/null || kill -TERM "$php_pid" 2>/dev/null; wait "$php_pid" 2>/dev/null; }
+  # A process ended by the signal makes wait return 143: that is no failure here.
+  if [ -n "$service_pid" ]; then
+    kill -TERM "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || true
+  fi
+  if [ -n "$php_pid" ]; then
+    kill -TERM -- "-$php_pid" 2>/dev/null || kill -TERM "$php_pid" 2>/dev/null || true
+    wait "$php_pid" 2>/dev/null || true
+  fi
   userdel "$member" 2>/dev/null || true
   userdel "$outsider" 2>/dev/null || true
   dpkg -P zofa-sentrel >/dev/null 2>&1 || true
