@@ -24,17 +24,7 @@ cmake --preset linux-package
 cmake --build --preset linux-package -j "$(nproc)" --target package
 deb=$(ls build/linux-package/zofa-sentrel_*_amd64.deb)
 
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok   $what"
-  else
-    echo "FAIL $what" >&2
-    failures=$((failures + 1))
-  fi
-}
+. scripts/checks.sh
 
 # Inverts a check's command: what must be refused.
 refused() { ! "$@" 2>/dev/null; }
@@ -178,9 +168,4 @@ else
   failures=$((failures + 1))
 fi
 
-if [ "$failures" = 0 ]; then
-  echo "Debian package: all checks passed."
-else
-  echo "Debian package: $failures checks failed." >&2
-  exit 1
-fi
+checks_summary "Debian package"

@@ -19,17 +19,7 @@ wine=/usr/lib/wine/wine64
 rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
 scripts/wine-prefix.sh
 
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok   $what"
-  else
-    echo "FAIL $what" >&2
-    failures=$((failures + 1))
-  fi
-}
+. scripts/checks.sh
 refused() { ! "$@" >/dev/null 2>&1; }
 
 # A display for the tray companion, and a keeper that holds the Wine session
@@ -109,9 +99,4 @@ check "Add/Remove Programs entry gone" refused timeout 60 $wine reg query "$unin
 check "tray log-on entry gone" [ -z "$(reg_value "$run_key" "ZOFA Sentrel tray")" ]
 check "Start-menu shortcut gone" test ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ZOFA Sentrel configuration.lnk"
 
-if [ "$failures" = 0 ]; then
-  echo "Windows setup: all checks passed."
-else
-  echo "Windows setup: $failures checks failed." >&2
-  exit 1
-fi
+checks_summary "Windows setup"
