@@ -13,6 +13,18 @@ if [ "${ZSR_SKIP_INSTALL:-0}" != 1 ]; then
 fi
 scripts/fetch-test-data.sh
 
+# Permission tests run as root rerun themselves as user "nobody", which must
+# reach the tree (the test programs, the demo scripts php serves). A checkout
+# in a private folder (mktemp -d makes it 700) would hide it: let others
+# search, not list, the folders above it.
+if [ "$(id -u)" = 0 ]; then
+  folder=$repo
+  while [ "$folder" != / ]; do
+    [ -n "$(find "$folder" -maxdepth 0 -perm -o=x)" ] || chmod o+x "$folder"
+    folder=$(dirname "$folder")
+  done
+fi
+
 jobs=$(nproc)
 status=0
 
