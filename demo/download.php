@@ -9,6 +9,8 @@
 //   list-status, list-body  status and verbatim body of ?getFileList=1 (kept until removed)
 //   getfile-cut             N: the next ?getFile= announces the full length but sends
 //                           only N bytes, then ends (the control file is used up)
+//   getfile-hold            N: every ?getFile= sends N bytes, then waits while this
+//                           control file exists (at most a minute), then goes on
 
 declare(strict_types=1);
 
@@ -54,23 +56,44 @@ function file_list(): string
     return $xml . "</files>\n";
 }
 
+// Waits while the hold control file exists, for at most a minute.
+function wait_for_release(): void
+{
+    $deadline = microtime(true) + 60;
+    while (control('getfile-hold') !== null && microtime(true) < $deadline) {
+        clearstatcache();
+        usleep(50000);
+    }
+}
+
 // Sends the file in pieces with output buffering off, so a large file never
-// sits in memory. With a cut of N bytes only the first N go out.
-function stream_file(string $path, ?int $cut): void
+// sits in memory. With a cut of N bytes only the first N go out; with a hold
+// at H bytes the sending stops there until the hold is released.
+function stream_file(string $path, ?int $cut, ?int $hold): void
 {
     while (ob_get_level() > 0) {
         ob_end_clean();
     }
     $handle = fopen($path, 'rb');
     $left = $cut ?? PHP_INT_MAX;
+    $sent = 0;
     while ($left > 0 && !feof($handle)) {
-        $piece = fread($handle, (int) min(65536, $left));
+        if ($hold !== null && $sent >= $hold) {
+            wait_for_release();
+            $hold = null;
+        }
+        $want = (int) min(65536, $left);
+        if ($hold !== null) {
+            $want = (int) min($want, $hold - $sent);
+        }
+        $piece = fread($handle, $want);
         if ($piece === false || $piece === '') {
             break;
         }
         echo $piece;
         flush();
         $left -= strlen($piece);
+        $sent += strlen($piece);
     }
     fclose($handle);
 }
@@ -105,11 +128,16 @@ if (isset($_GET['test'])) {
             $cut = max(0, (int) trim($cutText));
             $record['cut'] = $cut;
         }
+        $holdText = control('getfile-hold');
+        $hold = $holdText === null ? null : max(0, (int) trim($holdText));
+        if ($hold !== null) {
+            $record['hold'] = $hold;
+        }
         $record['status'] = 200;
         journal($record);
         header('Content-Type: application/octet-stream');
         header('Content-Length: ' . filesize($path));
-        stream_file($path, $cut);
+        stream_file($path, $cut, $hold);
     }
 } elseif (isset($_GET['confirmFile'])) {
     $name = (string) $_GET['confirmFile'];

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/LogRecords.h"
+
 namespace zsr::test {
 
 class ServiceProcess {
@@ -49,25 +51,5 @@ private:
 
 // Polls `condition` every 25 ms for at most `timeoutMs`.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
-
-// A log record as the log file holds it: "[" time "]" title ">" description.
-struct LogRecord {
-    std::string Time;
-    std::string Title;
-    std::string Description;
-    bool operator==(const LogRecord& other) const
-    {
-        return Title == other.Title && Description == other.Description;
-    }
-};
-std::ostream& operator<<(std::ostream& out, const LogRecord& record);
-
-// The records of a log file (one per line that holds "[" and a "]" after it);
-// none when the file is missing. `wellFormed` (if given) is cleared when a
-// line is not a record or a line lacks its CR LF end.
-std::vector<LogRecord> ReadLogRecords(const std::string& path, bool* wellFormed = nullptr);
-
-// Titles and descriptions only, for comparisons: {title, description} pairs.
-std::vector<LogRecord> Records(std::initializer_list<std::pair<const char*, std::string>> pairs);
 
 }  // namespace zsr::test

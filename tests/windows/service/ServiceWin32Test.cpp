@@ -1,158 +1,61 @@
-// The service program under Wine's Service Control Manager, copied into a
-// folder of the test's own so its settings, logs and state stay there.
+// The service program under Wine's Service Control Manager: registering,
+// starting, pausing and stopping it, its state channel and its one-process guard.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdlib>
 
 #include "platform/paths.h"
 #include "platform/service_process_guard.h"
 #include "platform/win32/system_error_text.h"
 #include "service/tray/ServiceStateChannel.h"
-#include "tests/support/TempDir.h"
+#include "tests/windows/service/ServiceProgramFixture.h"
 
-namespace zsr {
+namespace zsr::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-template <typename Condition>
-bool Eventually(Condition condition, int tries = 200)
+// The line of `trace` that holds `start`, without its end; empty if none.
+std::string TracedLine(const std::string& trace, const std::string& start)
 {
-    for (int i = 0; i < tries; ++i) {
-        if (condition())
-            return true;
-        Sleep(50);
-    }
-    return condition();
+    const size_t at = trace.find(start);
+    return at == std::string::npos ? "" : trace.substr(at, trace.find('\n', at) - at);
 }
 
-std::string BuiltServiceProgram()
+// First, while no "ZSRService" is registered. Wine cannot read its event log
+// back, but its debug channels trace every call: the source's name
+// (RegisterEventSource), the entry's type, category and event number
+// (ReportEvent's arguments) and its text ("eventlog"). They go to the standard
+// error that with-wine-stderr.sh catches.
+TEST_F(ServiceProgramTest, StartedByHandTheProgramEndsAndLogsTheSystemsText1063)
 {
-    return platform::RunningProgramFolder() + "..\\..\\..\\apps\\ZOFASentrelService.exe";
-}
-
-// Starts the program with `arguments`; the caller waits. With `errorOutput`,
-// the program's standard error goes there.
-HANDLE Launch(const std::string& program, const std::string& arguments, HANDLE errorOutput = nullptr)
-{
-    std::string commandLine = "\"" + program + "\" " + arguments;
-    STARTUPINFOA startup {};
-    startup.cb = sizeof startup;
-    if (errorOutput) {
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdError = errorOutput;
-        startup.hStdOutput = errorOutput;
-    }
-    PROCESS_INFORMATION process {};
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, errorOutput != nullptr, 0, nullptr, nullptr,
-            &startup, &process))
-        return nullptr;
-    CloseHandle(process.hThread);
-    return process.hProcess;
-}
-
-DWORD WaitForExit(HANDLE process)
-{
-    WaitForSingleObject(process, 60000);
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process, &code);
-    CloseHandle(process);
-    return code;
-}
-
-DWORD RunProgram(const std::string& program, const std::string& arguments) { return WaitForExit(Launch(program, arguments)); }
-
-DWORD StateOf(const char* name)
-{
-    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-    SC_HANDLE service = manager ? OpenServiceA(manager, name, SERVICE_QUERY_STATUS) : nullptr;
-    SERVICE_STATUS status {};
-    const bool known = service && QueryServiceStatus(service, &status);
-    if (service)
-        CloseServiceHandle(service);
-    if (manager)
-        CloseServiceHandle(manager);
-    return known ? status.dwCurrentState : 0;
-}
-
-bool Control(const char* name, DWORD access, const std::function<BOOL(SC_HANDLE)>& action)
-{
-    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-    SC_HANDLE service = OpenServiceA(manager, name, access);
-    const bool done = service && action(service);
-    if (service)
-        CloseServiceHandle(service);
-    CloseServiceHandle(manager);
-    return done;
-}
-
-bool SendControl(DWORD code)
-{
-    return Control("ZSRService", SERVICE_PAUSE_CONTINUE | SERVICE_STOP, [code](SC_HANDLE service) {
-        SERVICE_STATUS status {};
-        return ControlService(service, code, &status);
-    });
-}
-
-// The box a program shows: its text from the static control 0xFFFF.
-std::string BoxText(const char* caption, HWND& box)
-{
-    if (!Eventually([&] { return (box = FindWindowA("#32770", caption)) != nullptr && GetDlgItem(box, 0xFFFF); }))
-        return "";
-    char text[2048] {};
-    GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
-    return text;
-}
-
-class ServiceWin32Test : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_program = m_folder.File("ZOFASentrelService.exe");
-        ASSERT_TRUE(CopyFileA(BuiltServiceProgram().c_str(), m_program.c_str(), FALSE)) << BuiltServiceProgram();
-        // Both directions off: the service runs and does nothing.
-        test::WriteFileBytes(m_folder.File("Options.ini"), "[Upload]\r\ndisable=1\r\n[Download]\r\ndisable=1\r\n");
-    }
-    // A service left by a failed test is removed; /uninstall of a missing one
-    // would wait for its error box to be closed.
-    void TearDown() override
-    {
-        if (StateOf("ZSRService") == 0)
-            return;
-        SendControl(SERVICE_CONTROL_STOP);
-        Eventually([] { return StateOf("ZSRService") == SERVICE_STOPPED || StateOf("ZSRService") == 0; });
-        if (StateOf("ZSRService") != 0)
-            RunProgram(m_program, "/uninstall /silent");
-        Eventually([] { return StateOf("ZSRService") == 0; });
-    }
-
-    test::TempDir m_folder;
-    std::string m_program;
-};
-
-// First, while no "ZSRService" is registered.
-TEST_F(ServiceWin32Test, StartedByHandTheProgramEnds)
-{
-    // The entry's text ("Service controller connect failed." under Wine, the
-    // system's text of 1063) shows on this test's output through Wine's
-    // "eventlog" debug channel; Wine cannot read the event log back.
+    const char* traceFile = std::getenv("ZSR_TEST_WINE_STDERR");
+    ASSERT_NE(traceFile, nullptr) << "run through with-wine-stderr.sh";
     char previous[256] {};
     const bool hadDebug = GetEnvironmentVariableA("WINEDEBUG", previous, sizeof previous) > 0;
-    SetEnvironmentVariableA("WINEDEBUG", "-all,err+eventlog");
+    SetEnvironmentVariableA("WINEDEBUG", "-all,err+eventlog,fixme+advapi");
     HANDLE process = Launch(m_program, "");
     SetEnvironmentVariableA("WINEDEBUG", hadDebug ? previous : nullptr);
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(WaitForExit(process), 1u);
     EXPECT_FALSE(ReadServiceState(m_folder.Folder()).Running);
+
+    const std::string trace = ReadFileBytes(traceFile);
+    EXPECT_NE(TracedLine(trace, "fixme:advapi:RegisterEventSourceA ((null),\"ZOFASentrelService.exe\")"), "")
+        << "the dispatcher's source is the program's file name\n" << trace;
+    // Handle, then type (error), category 0, event 0, no user, one string.
+    const std::string report = TracedLine(trace, "fixme:advapi:ReportEventA (");
+    EXPECT_NE(report.find(",0x0001,0x0000,0x00000000,0000000000000000,0x0001,"), std::string::npos) << report;
+    EXPECT_NE(TracedLine(trace, "err:eventlog:ReportEventW L\"" + platform::SystemErrorText(1063) + "\""), "") << trace;
 }
 
-TEST_F(ServiceWin32Test, InstallTwiceShowsTheSystemsError1073InABox)
+TEST_F(ServiceProgramTest, InstallTwiceShowsTheSystemsError1073InABox)
 {
     EXPECT_EQ(RunProgram(m_program, "/install /silent"), 0u);
     EXPECT_EQ(FindWindowA("#32770", "Information"), nullptr) << "/silent shows nothing on success";
-    EXPECT_EQ(StateOf("ZSRService"), static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(StateInManager(), static_cast<DWORD>(SERVICE_STOPPED));
 
     HANDLE second = Launch(m_program, "-INSTALL ");
     HWND box = nullptr;
@@ -164,42 +67,42 @@ TEST_F(ServiceWin32Test, InstallTwiceShowsTheSystemsError1073InABox)
     EXPECT_EQ(WaitForExit(second), 1u);
 }
 
-TEST_F(ServiceWin32Test, StartPauseContinueStopAndTheStateChannel)
+TEST_F(ServiceProgramTest, StartPauseContinueStopAndTheStateChannel)
 {
-    test::WriteFileBytes(m_folder.File("Options.ini"), "[Upload]\r\ndisable=1\r\n[Download]\r\nPhp=\r\n");
+    WriteFileBytes(m_folder.File("Options.ini"), "[Upload]\r\ndisable=1\r\n[Download]\r\nPhp=\r\n");
     ASSERT_EQ(RunProgram(m_program, "/install /silent"), 0u);
-    ASSERT_TRUE(Control("ZSRService", SERVICE_START, [](SC_HANDLE s) { return StartServiceA(s, 0, nullptr); }));
-    ASSERT_TRUE(Eventually([] { return StateOf("ZSRService") == SERVICE_RUNNING; }));
+    ASSERT_TRUE(StartTheService());
+    ASSERT_TRUE(Eventually([] { return StateInManager() == SERVICE_RUNNING; }));
     EXPECT_TRUE(Eventually([&] { return ReadServiceState(m_folder.Folder()).Running; }));
     EXPECT_EQ(ReadServiceState(m_folder.Folder()), (ServiceState {true, {false, 2}, {true, 2}}));
 
     ASSERT_TRUE(SendControl(SERVICE_CONTROL_PAUSE));
-    EXPECT_TRUE(Eventually([] { return StateOf("ZSRService") == SERVICE_PAUSED; }));
+    EXPECT_TRUE(Eventually([] { return StateInManager() == SERVICE_PAUSED; }));
     EXPECT_TRUE(ReadServiceState(m_folder.Folder()).Running) << "paused changes only the reported state";
     ASSERT_TRUE(SendControl(SERVICE_CONTROL_CONTINUE));
-    EXPECT_TRUE(Eventually([] { return StateOf("ZSRService") == SERVICE_RUNNING; }));
+    EXPECT_TRUE(Eventually([] { return StateInManager() == SERVICE_RUNNING; }));
 
     // Removed while it runs: the manager keeps it until it stops.
     EXPECT_EQ(RunProgram(m_program, "/uninstall /silent"), 0u);
-    EXPECT_EQ(StateOf("ZSRService"), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(StateInManager(), static_cast<DWORD>(SERVICE_RUNNING));
     ASSERT_TRUE(SendControl(SERVICE_CONTROL_STOP));
-    EXPECT_TRUE(Eventually([] { return StateOf("ZSRService") != SERVICE_RUNNING && StateOf("ZSRService") != SERVICE_STOP_PENDING; }));
+    EXPECT_TRUE(Eventually([] { return StateInManager() != SERVICE_RUNNING && StateInManager() != SERVICE_STOP_PENDING; }));
     EXPECT_TRUE(Eventually([&] { return !platform::ServiceProcessRunning(m_folder.Folder()); })) << "the program ended";
     EXPECT_FALSE(ReadServiceState(m_folder.Folder()).Running);
-    EXPECT_TRUE(Eventually([] { return StateOf("ZSRService") == 0; })) << "gone once stopped";
+    EXPECT_TRUE(Eventually([] { return StateInManager() == 0; })) << "gone once stopped";
 }
 
-TEST_F(ServiceWin32Test, AStartWaitsWhileAnEarlierProcessHoldsTheFolder)
+TEST_F(ServiceProgramTest, AStartWaitsWhileAnEarlierProcessHoldsTheFolder)
 {
     ASSERT_EQ(RunProgram(m_program, "/install /silent"), 0u);
     auto earlier = std::make_unique<platform::ServiceProcessGuard>(m_folder.Folder());
     ASSERT_TRUE(earlier->Acquire(5s, 1s, [] {}));
-    ASSERT_TRUE(Control("ZSRService", SERVICE_START, [](SC_HANDLE s) { return StartServiceA(s, 0, nullptr); }));
+    ASSERT_TRUE(StartTheService());
     Sleep(3000);
-    EXPECT_EQ(StateOf("ZSRService"), static_cast<DWORD>(SERVICE_START_PENDING)) << "still waiting for the earlier process";
+    EXPECT_EQ(StateInManager(), static_cast<DWORD>(SERVICE_START_PENDING)) << "still waiting for the earlier process";
     earlier.reset();
-    EXPECT_TRUE(Eventually([] { return StateOf("ZSRService") == SERVICE_RUNNING; }));
+    EXPECT_TRUE(Eventually([] { return StateInManager() == SERVICE_RUNNING; }));
 }
 
 }  // namespace
-}  // namespace zsr
+}  // namespace zsr::test

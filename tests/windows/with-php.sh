@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs a test program with PHP's built-in server serving the demo scripts on
 # 127.0.0.1: its address goes to the program in ZSR_TEST_PHP_URL, and a port
-# where nobody listens in ZSR_TEST_CLOSED_PORT. The server is stopped by PID.
-repo=$(cd "$(dirname "$0")/../../.." && pwd)
+# where nobody listens in ZSR_TEST_CLOSED_PORT, the scripts' data folder (as
+# Wine shows it) in ZSR_TEST_PHP_DATA. The server is stopped by PID.
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 free_port() {
   php -r '$s = stream_socket_server("tcp://127.0.0.1:0"); echo explode(":", stream_socket_get_name($s, false))[1];'
 }
@@ -15,7 +16,8 @@ for _ in $(seq 100); do
   php -r "exit(@fsockopen('127.0.0.1', $port) ? 0 : 1);" 2>/dev/null && break
   sleep 0.1
 done
-ZSR_TEST_PHP_URL="http://127.0.0.1:$port/" ZSR_TEST_CLOSED_PORT=$closed "$@"
+ZSR_TEST_PHP_URL="http://127.0.0.1:$port/" ZSR_TEST_CLOSED_PORT=$closed \
+  ZSR_TEST_PHP_DATA="Z:$(printf '%s/' "$data" | tr / '\\')" "$@"
 status=$?
 kill "$php" 2>/dev/null
 wait "$php" 2>/dev/null

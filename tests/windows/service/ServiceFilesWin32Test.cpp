@@ -1,0 +1,207 @@
+// The service program run by Wine's Service Control Manager moving files
+// against the demo scripts (PHP's built-in server, started around this test
+// by with-php.sh): both ways with the exact log records, on while paused, and
+// a stop during a long fetch, which the script holds at a byte count of the
+// test's choice until the test releases it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/service_process_guard.h"
+#include "tests/support/LogRecords.h"
+#include "tests/windows/service/ServiceProgramFixture.h"
+
+namespace zsr::test {
+namespace {
+
+std::string FromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Today's local date as the archive names begin: "yyyymmdd".
+std::string TodayStamp()
+{
+    SYSTEMTIME now {};
+    GetLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    return text;
+}
+
+// Every entry of a folder, hidden ones (a partial fetch) included.
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, missing))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Bytes that show a shifted or repeated piece.
+std::string Patterned(size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(((i + seed) * 7919) >> 5);
+    return bytes;
+}
+
+class ServiceFilesTest : public ServiceProgramTest {
+protected:
+    void SetUp() override
+    {
+        ServiceProgramTest::SetUp();
+        ASSERT_FALSE(m_url.empty()) << "run through with-php.sh";
+        std::filesystem::create_directories(m_data + "outbox");
+        std::filesystem::create_directories(m_data + "control");
+    }
+    // A held fetch is let go first, so the service's process can end.
+    void TearDown() override
+    {
+        ReleaseHold();
+        ServiceProgramTest::TearDown();
+        Eventually([&] { return !platform::ServiceProcessRunning(m_folder.Folder()); });
+        std::error_code ignored;
+        for (const char* folder : {"outbox", "delivered", "received", "control"})
+            std::filesystem::remove_all(m_data + folder, ignored);
+        std::filesystem::remove(m_data + "journal.log", ignored);
+    }
+
+    void WriteOptions(bool upload, bool download) const
+    {
+        WriteFileBytes(m_folder.File("Options.ini"),
+            "[Upload]\r\nRoot=" + m_upload.Folder() + "\r\nPhp=" + m_url + "upload.php\r\nidHeadquarters=42\r\n"
+                + (upload ? "" : "disable=1\r\n") + "[Download]\r\nRoot=" + m_download.Folder() + "\r\nPhp=" + m_url
+                + "download.php\r\n" + (download ? "" : "disable=1\r\n"));
+    }
+    void Publish(const std::string& name, const std::string& bytes) const { WriteFileBytes(m_data + "outbox\\" + name, bytes); }
+    // The script sends this many bytes of every fetched file, then waits.
+    void HoldFetchesAt(size_t bytes) const { WriteFileBytes(m_data + "control\\getfile-hold", std::to_string(bytes)); }
+    void ReleaseHold() const { DeleteFileA((m_data + "control\\getfile-hold").c_str()); }
+    bool FetchBegan() const { return ReadFileBytes(m_data + "journal.log").find("\"action\":\"getFile\"") != std::string::npos; }
+    std::vector<LogRecord> Log(const char* name) const { return ReadLogRecords(m_folder.File(name)); }
+    bool ProcessRunning() const { return platform::ServiceProcessRunning(m_folder.Folder()); }
+
+    void InstallAndStart()
+    {
+        ASSERT_EQ(RunProgram(m_program, "/install /silent"), 0u);
+        ASSERT_TRUE(StartTheService());
+        ASSERT_TRUE(Eventually([] { return StateInManager() == SERVICE_RUNNING; }));
+    }
+    // A stop while the script holds the fetch: stopped is reported at once,
+    // while the process still runs the tick.
+    void StopDuringTheHeldFetch()
+    {
+        ASSERT_TRUE(Eventually([&] { return FetchBegan() && !Entries(m_download.Folder()).empty(); }))
+            << "the fetch began and its partial file exists";
+        ASSERT_TRUE(SendControl(SERVICE_CONTROL_STOP));
+        EXPECT_TRUE(Eventually([] { return StateInManager() == SERVICE_STOPPED; }, 100));
+        EXPECT_TRUE(ProcessRunning()) << "the tick still runs";
+    }
+
+    const std::string m_url = FromEnvironment("ZSR_TEST_PHP_URL");
+    const std::string m_data = FromEnvironment("ZSR_TEST_PHP_DATA");
+    TempDir m_upload;
+    TempDir m_download;
+};
+
+TEST_F(ServiceFilesTest, FilesMoveBothWaysWithTheirRecordsAlsoWhilePaused)
+{
+    WriteOptions(true, true);
+    const std::string report = "Raport zilnic\r\nlinia 2\r\n";
+    const std::string a = Patterned(300'000, 1);
+    WriteFileBytes(m_upload.File("report.txt"), report);
+    WriteFileBytes(m_upload.File("notes.log"), "not matched by *.txt");
+    Publish("a.bin", a);
+
+    InstallAndStart();
+    const std::string archive = m_upload.Folder() + "UsedFiles\\" + TodayStamp();
+    EXPECT_TRUE(Eventually([&] { return Log("Upload.log").size() == 3 && Log("Download.log").size() == 3; }));
+
+    ASSERT_TRUE(SendControl(SERVICE_CONTROL_PAUSE));
+    ASSERT_TRUE(Eventually([] { return StateInManager() == SERVICE_PAUSED; }));
+    const std::string second(70'000, 'x');
+    const std::string b = Patterned(200'000, 2);
+    WriteFileBytes(m_upload.File("second.txt"), second);
+    Publish("b.bin", b);
+    EXPECT_TRUE(Eventually([&] { return Log("Upload.log").size() == 6 && Log("Download.log").size() == 6; }))
+        << "paused changes only the reported state";
+    EXPECT_EQ(StateInManager(), static_cast<DWORD>(SERVICE_PAUSED));
+
+    ASSERT_TRUE(SendControl(SERVICE_CONTROL_CONTINUE));
+    EXPECT_TRUE(Eventually([] { return StateInManager() == SERVICE_RUNNING; }));
+    ASSERT_TRUE(SendControl(SERVICE_CONTROL_STOP));
+    EXPECT_TRUE(Eventually([&] { return StateInManager() == SERVICE_STOPPED && !ProcessRunning(); }));
+
+    EXPECT_EQ(ReadFileBytes(m_data + "received\\report.txt"), report);
+    EXPECT_EQ(ReadFileBytes(m_data + "received\\second.txt"), second);
+    EXPECT_EQ(ReadFileBytes(archive + "report.txt"), report);
+    EXPECT_EQ(ReadFileBytes(archive + "second.txt"), second);
+    EXPECT_EQ(Entries(m_upload.Folder()), (std::vector<std::string> {"UsedFiles", "notes.log"}));
+    EXPECT_EQ(ReadFileBytes(m_download.File("a.bin")), a);
+    EXPECT_EQ(ReadFileBytes(m_download.File("b.bin")), b);
+    EXPECT_EQ(Entries(m_download.Folder()), (std::vector<std::string> {"a.bin", "b.bin"}));
+    EXPECT_TRUE(Entries(m_data + "outbox").empty()) << "both confirmed";
+
+    const auto received = [](const std::string& name, size_t size) {
+        return "Received " + name + " (" + std::to_string(size) + " bytes) for 42";
+    };
+    EXPECT_EQ(Log("Upload.log"),
+        Records({{"Incearca", "report.txt"}, {"Succes", "report.txt"}, {"PHP Output", received("report.txt", report.size())},
+            {"Incearca", "second.txt"}, {"Succes", "second.txt"}, {"PHP Output", received("second.txt", second.size())}}));
+    EXPECT_EQ(Log("Download.log"),
+        Records({{"Incearca", "a.bin"}, {"Succes", "a.bin"}, {"PHPOutput (getFile", "Confirmed a.bin"},
+            {"Incearca", "b.bin"}, {"Succes", "b.bin"}, {"PHPOutput (getFile", "Confirmed b.bin"}}));
+    EXPECT_TRUE(Log("Error.log").empty());
+    EXPECT_EQ(RunProgram(m_program, "/uninstall /silent"), 0u);
+}
+
+TEST_F(ServiceFilesTest, AStopDuringALongFetchThatIsThenCutLeavesNoPartialFile)
+{
+    WriteOptions(false, true);
+    Publish("big.bin", Patterned(2'000'000, 3));
+    HoldFetchesAt(1'000'000);
+    WriteFileBytes(m_data + "control\\getfile-cut", "1500000");
+
+    InstallAndStart();
+    StopDuringTheHeldFetch();
+    ReleaseHold();
+    EXPECT_TRUE(Eventually([&] { return !ProcessRunning(); })) << "the program ends when the tick returns";
+
+    EXPECT_TRUE(Entries(m_download.Folder()).empty()) << "neither the name nor a partial file";
+    EXPECT_EQ(Log("Download.log"), Records({{"Incearca", "big.bin"}}));
+    EXPECT_EQ(Entries(m_data + "outbox"), std::vector<std::string> {"big.bin"}) << "not confirmed";
+    EXPECT_TRUE(Log("Error.log").empty());
+}
+
+TEST_F(ServiceFilesTest, AStartWhileTheStoppedProcessStillFetchesWaitsForIt)
+{
+    WriteOptions(false, true);
+    const std::string big = Patterned(2'000'000, 4);
+    Publish("big.bin", big);
+    HoldFetchesAt(1'000'000);
+
+    InstallAndStart();
+    StopDuringTheHeldFetch();
+    ASSERT_TRUE(StartTheService());
+    Sleep(2500);
+    EXPECT_EQ(StateInManager(), static_cast<DWORD>(SERVICE_START_PENDING)) << "waiting for the earlier process";
+    ReleaseHold();
+    EXPECT_TRUE(Eventually([] { return StateInManager() == SERVICE_RUNNING; }));
+    EXPECT_TRUE(Eventually([&] { return Log("Download.log").size() == 3; }));
+
+    EXPECT_EQ(ReadFileBytes(m_download.File("big.bin")), big);
+    EXPECT_EQ(Entries(m_download.Folder()), std::vector<std::string> {"big.bin"});
+    EXPECT_EQ(Log("Download.log"),
+        Records({{"Incearca", "big.bin"}, {"Succes", "big.bin"}, {"PHPOutput (getFile", "Confirmed big.bin"}}));
+}
+
+}  // namespace
+}  // namespace zsr::test

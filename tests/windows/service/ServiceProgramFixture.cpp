@@ -1,0 +1,119 @@
+#include "tests/windows/service/ServiceProgramFixture.h"
+
+#include "platform/paths.h"
+
+namespace zsr::test {
+
+namespace {
+
+constexpr char kServiceName[] = "ZSRService";
+
+std::string BuiltServiceProgram()
+{
+    return platform::RunningProgramFolder() + "..\\..\\..\\apps\\ZOFASentrelService.exe";
+}
+
+bool Control(DWORD access, const std::function<BOOL(SC_HANDLE)>& action)
+{
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? OpenServiceA(manager, kServiceName, access) : nullptr;
+    const bool done = service && action(service);
+    if (service)
+        CloseServiceHandle(service);
+    if (manager)
+        CloseServiceHandle(manager);
+    return done;
+}
+
+}  // namespace
+
+bool Eventually(const std::function<bool()>& condition, int tries)
+{
+    for (int i = 0; i < tries; ++i) {
+        if (condition())
+            return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+HANDLE Launch(const std::string& program, const std::string& arguments, HANDLE errorOutput)
+{
+    std::string commandLine = "\"" + program + "\" " + arguments;
+    STARTUPINFOA startup {};
+    startup.cb = sizeof startup;
+    if (errorOutput) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = errorOutput;
+        startup.hStdOutput = errorOutput;
+    }
+    PROCESS_INFORMATION process {};
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, errorOutput != nullptr, 0, nullptr, nullptr,
+            &startup, &process))
+        return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+DWORD WaitForExit(HANDLE process)
+{
+    WaitForSingleObject(process, 60000);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    return code;
+}
+
+DWORD RunProgram(const std::string& program, const std::string& arguments) { return WaitForExit(Launch(program, arguments)); }
+
+DWORD StateInManager()
+{
+    SERVICE_STATUS status {};
+    return Control(SERVICE_QUERY_STATUS, [&](SC_HANDLE service) { return QueryServiceStatus(service, &status); })
+        ? status.dwCurrentState
+        : 0;
+}
+
+bool StartTheService()
+{
+    return Control(SERVICE_START, [](SC_HANDLE service) { return StartServiceA(service, 0, nullptr); });
+}
+
+bool SendControl(DWORD code)
+{
+    return Control(SERVICE_PAUSE_CONTINUE | SERVICE_STOP, [code](SC_HANDLE service) {
+        SERVICE_STATUS status {};
+        return ControlService(service, code, &status);
+    });
+}
+
+std::string BoxText(const char* caption, HWND& box)
+{
+    if (!Eventually([&] { return (box = FindWindowA("#32770", caption)) != nullptr && GetDlgItem(box, 0xFFFF); }))
+        return "";
+    char text[2048] {};
+    GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
+    return text;
+}
+
+void ServiceProgramTest::SetUp()
+{
+    m_program = m_folder.File("ZOFASentrelService.exe");
+    ASSERT_TRUE(CopyFileA(BuiltServiceProgram().c_str(), m_program.c_str(), FALSE)) << BuiltServiceProgram();
+    WriteFileBytes(m_folder.File("Options.ini"), "[Upload]\r\ndisable=1\r\n[Download]\r\ndisable=1\r\n");
+}
+
+// /uninstall of a missing service would wait for its error box to be closed,
+// so it runs only while the service is registered.
+void ServiceProgramTest::TearDown()
+{
+    if (StateInManager() == 0)
+        return;
+    SendControl(SERVICE_CONTROL_STOP);
+    Eventually([] { return StateInManager() == SERVICE_STOPPED || StateInManager() == 0; });
+    if (StateInManager() != 0)
+        RunProgram(m_program, "/uninstall /silent");
+    Eventually([] { return StateInManager() == 0; });
+}
+
+}  // namespace zsr::test

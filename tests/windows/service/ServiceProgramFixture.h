@@ -1,0 +1,47 @@
+// What the tests of ZOFASentrelService.exe under Wine's Service Control Manager
+// share: a copy of the program in a folder of the test's own (so its settings,
+// logs and state stay there), and the manager's calls to drive "ZSRService".
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/support/TempDir.h"
+
+namespace zsr::test {
+
+// Polls `condition` every 50 ms, `tries` times.
+bool Eventually(const std::function<bool()>& condition, int tries = 200);
+
+// Starts `program` with `arguments` and returns its process handle; the
+// caller waits. With `errorOutput`, the program's standard error (and Wine's
+// debug channels with it) goes there.
+HANDLE Launch(const std::string& program, const std::string& arguments, HANDLE errorOutput = nullptr);
+// Waits up to a minute; the exit code, or STILL_ACTIVE.
+DWORD WaitForExit(HANDLE process);
+DWORD RunProgram(const std::string& program, const std::string& arguments);
+
+// "ZSRService"'s current state, 0 when it is not registered.
+DWORD StateInManager();
+bool StartTheService();
+bool SendControl(DWORD code);
+
+// The box a program shows: its text from the static control 0xFFFF.
+std::string BoxText(const char* caption, HWND& box);
+
+class ServiceProgramTest : public ::testing::Test {
+protected:
+    // Copies the program; both directions off, so it runs and does nothing.
+    void SetUp() override;
+    // A service left by a failed test is stopped and removed.
+    void TearDown() override;
+
+    TempDir m_folder;
+    std::string m_program;
+};
+
+}  // namespace zsr::test
