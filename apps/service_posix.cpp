@@ -18,6 +18,5 @@ int main(int argc, char* argv[])
         zsr::SystemUserMessages messages;
         return zsr::RunServiceCommand(commandLine, zsr::platform::OpenServiceManager, messages, programPath);
     }
-    return zsr::RunForegroundService(
-        zsr::platform::RunningProgramFolder(), programPath.substr(programPath.rfind('/') + 1));
+    return zsr::RunForegroundService(zsr::platform::RunningProgramFolder(), zsr::ServiceEventLog(programPath));
 }

@@ -5,7 +5,6 @@
 #include <optional>
 #include <thread>
 
-#include "platform/event_log.h"
 #include "platform/event_loop.h"
 #include "platform/paths.h"
 #include "platform/service_dispatcher.h"
@@ -14,6 +13,7 @@
 #include "service/frame/OneServiceProcess.h"
 #include "service/frame/ServiceCommands.h"
 #include "service/frame/ServiceControlFrame.h"
+#include "service/frame/ServiceEventLog.h"
 #include "service/frame/ServiceStateFollower.h"
 
 namespace {
@@ -21,7 +21,11 @@ namespace {
 // Reports to the manager; a refused report goes to the event log.
 class ManagerOutlet final : public zsr::ServiceFrameOutlet {
 public:
-    explicit ManagerOutlet(zsr::platform::ServiceStatusReport report) : m_report(std::move(report)) {}
+    ManagerOutlet(zsr::platform::ServiceStatusReport report, const zsr::ServiceEventLog& eventLog)
+        : m_report(std::move(report))
+        , m_eventLog(eventLog)
+    {
+    }
 
     void ReportStatus(zsr::ServiceStatus status, bool acceptsControls, uint32_t waitHintMs) override
     {
@@ -31,19 +35,20 @@ public:
             ReportError(failure.what());
         }
     }
-    void ReportError(const std::string& text) override { zsr::platform::ReportEventLogError(zsr::kServiceName, text); }
+    void ReportError(const std::string& text) override { m_eventLog.ServiceFailed(text); }
 
 private:
     zsr::platform::ServiceStatusReport m_report;
+    const zsr::ServiceEventLog& m_eventLog;
 };
 
-int RunAsService(const std::string& programFolder, const std::string& programFileName)
+int RunAsService(const std::string& programFolder, const zsr::ServiceEventLog& eventLog)
 {
     // Held until everything of the service, its logs' last write included, is gone.
     zsr::platform::ServiceProcessGuard processGuard(programFolder);
     zsr::platform::EventLoop loop;
     zsr::TZSRService service(loop, programFolder);
-    loop.SetErrorHandler([&](const std::string& message) { zsr::platform::ReportEventLogError(programFileName, message); });
+    loop.SetErrorHandler([&](const std::string& message) { eventLog.ProgramFailed(message); });
     zsr::ServiceStatePublisher statePublisher(programFolder);
     // Made once the guard is held: a second program started by hand must not
     // overwrite what the running service published.
@@ -57,7 +62,7 @@ int RunAsService(const std::string& programFolder, const std::string& programFil
                 state.emplace(service, statePublisher);
                 return true;
             }
-            zsr::platform::ReportEventLogError(zsr::kServiceName, zsr::ServiceProcessWaitFailure());
+            eventLog.ServiceFailed(zsr::ServiceProcessWaitFailure());
             return false;
         },
         [&] { service.ServiceStart(); },
@@ -72,13 +77,13 @@ int RunAsService(const std::string& programFolder, const std::string& programFil
     std::thread dispatcher([&] {
         try {
             zsr::platform::RunServiceDispatcher(zsr::kServiceName, [&](const zsr::platform::ServiceStatusReport& report) {
-                outlet = std::make_unique<ManagerOutlet>(report);
+                outlet = std::make_unique<ManagerOutlet>(report, eventLog);
                 frame = std::make_unique<zsr::ServiceControlFrame>(*outlet, handlers);
                 return zsr::platform::ServiceWorker {
                     [&] { return frame->Start(); }, [&](uint32_t code) { return frame->Control(code); }};
             });
         } catch (const std::exception& failure) {
-            zsr::platform::ReportEventLogError(programFileName, failure.what());
+            eventLog.ProgramFailed(failure.what());
             exitCode = 1;
         }
         loop.Quit();
@@ -98,5 +103,5 @@ int main(int argc, char* argv[])
         zsr::SystemUserMessages messages;
         return zsr::RunServiceCommand(commandLine, zsr::platform::OpenServiceManager, messages, programPath);
     }
-    return RunAsService(zsr::platform::RunningProgramFolder(), programPath.substr(programPath.rfind('\\') + 1));
+    return RunAsService(zsr::platform::RunningProgramFolder(), zsr::ServiceEventLog(programPath));
 }

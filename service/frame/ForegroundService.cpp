@@ -1,28 +1,17 @@
 // The foreground service: start, readiness, ticks, stop.
 #include "service/frame/ForegroundService.h"
 
-#include "platform/event_log.h"
 #include "platform/event_loop.h"
 #include "platform/service_process_guard.h"
 #include "platform/service_notify.h"
 #include "platform/stop_request.h"
 #include "service/frame/OneServiceProcess.h"
-#include "service/frame/ServiceCommands.h"
 #include "service/frame/ServiceStateFollower.h"
 #include "service/host/ZSRService.h"
 
 namespace zsr {
 
-namespace {
-
-void ReportServiceFailure(const std::string& operation, const std::string& message)
-{
-    platform::ReportEventLogError(kServiceName, "Service failed on " + operation + ": " + message);
-}
-
-}  // namespace
-
-int RunForegroundService(const std::string& programFolder, const std::string& programFileName)
+int RunForegroundService(const std::string& programFolder, const ServiceEventLog& eventLog)
 {
     // First, before any thread: a stop request that comes during the start waits for it.
     platform::StopRequests stopRequests;
@@ -30,16 +19,16 @@ int RunForegroundService(const std::string& programFolder, const std::string& pr
     platform::ServiceProcessGuard processGuard(programFolder);
     platform::EventLoop loop;
     TZSRService service(loop, programFolder);
-    loop.SetErrorHandler([&](const std::string& message) { platform::ReportEventLogError(programFileName, message); });
+    loop.SetErrorHandler([&](const std::string& message) { eventLog.ProgramFailed(message); });
 
     // An earlier process of this folder may still end its last tick.
     try {
         if (!processGuard.Acquire(kServiceProcessWaitBound, std::chrono::seconds(2), [] {})) {
-            platform::ReportEventLogError(kServiceName, ServiceProcessWaitFailure());
+            eventLog.ServiceFailed(ServiceProcessWaitFailure());
             return 1;
         }
     } catch (const std::exception& failure) {
-        ReportServiceFailure("start", failure.what());
+        eventLog.ServiceFailed(ServiceFailedOnText("start", failure.what()));
         return 1;
     }
     ServiceStatePublisher statePublisher(programFolder);
@@ -48,7 +37,7 @@ int RunForegroundService(const std::string& programFolder, const std::string& pr
     try {
         service.ServiceStart();
     } catch (const std::exception& failure) {
-        ReportServiceFailure("start", failure.what());
+        eventLog.ServiceFailed(ServiceFailedOnText("start", failure.what()));
         return 1;
     }
     state.SetRunning(true);
@@ -62,7 +51,7 @@ int RunForegroundService(const std::string& programFolder, const std::string& pr
         try {
             service.ServiceStop();
         } catch (const std::exception& failure) {
-            ReportServiceFailure("stop", failure.what());
+            eventLog.ServiceFailed(ServiceFailedOnText("stop", failure.what()));
         }
         loop.Quit();
     });

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include "service/frame/ServiceEventLog.h"
+
 namespace zsr {
 
 // Long enough for a fetch or post that the HTTP clients' time-outs still let
@@ -14,8 +16,8 @@ inline constexpr std::chrono::seconds kServiceProcessWaitBound {120};
 
 inline std::string ServiceProcessWaitFailure()
 {
-    return "Service failed on start: an earlier service process of this folder did not end within "
-        + std::to_string(kServiceProcessWaitBound.count()) + " seconds";
+    return ServiceFailedOnText("start", "an earlier service process of this folder did not end within "
+        + std::to_string(kServiceProcessWaitBound.count()) + " seconds");
 }
 
 }  // namespace zsr

@@ -5,6 +5,8 @@
 
 #include <exception>
 
+#include "service/frame/ServiceEventLog.h"
+
 namespace zsr {
 namespace {
 
@@ -42,7 +44,7 @@ bool ServiceControlFrame::Start()
             return false;
         m_handlers.ServiceStart();
     } catch (const std::exception& failure) {
-        m_outlet.ReportError(std::string("Service failed on start: ") + failure.what());
+        m_outlet.ReportError(ServiceFailedOnText("start", failure.what()));
         return false;
     }
     if (m_handlers.RunningChanged)
@@ -58,7 +60,7 @@ bool ServiceControlFrame::Control(uint32_t code)
         return Serve(code);
     } catch (const std::exception& failure) {
         const char* operation = OperationName(code);
-        m_outlet.ReportError(operation ? std::string("Service failed on ") + operation + ": " + failure.what()
+        m_outlet.ReportError(operation ? ServiceFailedOnText(operation, failure.what())
                                        : "Service failed in custom message(" + std::to_string(code) + "): " + failure.what());
         if (code == ControlShutdown)
             return true;

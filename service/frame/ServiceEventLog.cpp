@@ -1,0 +1,24 @@
+#include "service/frame/ServiceEventLog.h"
+
+#include "platform/event_log.h"
+#include "platform/paths.h"
+#include "service/frame/ServiceCommands.h"
+
+namespace zsr {
+
+ServiceEventLog::ServiceEventLog(const std::string& programPath, Writer writer)
+    : m_programFileName(programPath.substr(programPath.rfind(platform::kPathSeparator) + 1))
+    , m_writer(writer ? std::move(writer) : Writer(platform::ReportEventLogError))
+{
+}
+
+void ServiceEventLog::ServiceFailed(const std::string& text) const { m_writer(kServiceName, text); }
+
+std::string ServiceFailedOnText(const std::string& operation, const std::string& message)
+{
+    return "Service failed on " + operation + ": " + message;
+}
+
+void ServiceEventLog::ProgramFailed(const std::string& text) const { m_writer(m_programFileName, text); }
+
+}  // namespace zsr
