@@ -76,6 +76,8 @@ PartialFile::PartialFile(const std::string& temporaryPath, const std::string& fi
 
 PartialFile::~PartialFile()
 {
+    // The write-out thread must not outlive the descriptor it uses.
+    m_impl->writeBehind.reset();
     if (m_impl->fd >= 0)
         close(m_impl->fd);
     if (!m_impl->committed)
@@ -113,6 +115,10 @@ void PartialFile::TruncateTo(uint64_t position)
 
 void PartialFile::Flush()
 {
+    // A write-out error met on the way was reported to that call only; the
+    // fsync below would not see it again.
+    if (const int earlier = m_impl->writeBehind->Finish())
+        throw Error("Stream write error: " + SystemErrorText(earlier));
     if (fsync(m_impl->fd) != 0)
         throw Error("Stream write error: " + SystemErrorText(errno));
     // Nobody reads the file again soon; its pages are clean now.
@@ -121,6 +127,7 @@ void PartialFile::Flush()
 
 void PartialFile::Commit()
 {
+    m_impl->writeBehind->Finish();
     const int closed = close(m_impl->fd);
     const int closeError = errno;
     m_impl->fd = -1;
