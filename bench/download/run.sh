@@ -9,7 +9,9 @@
 # curl + sync, or within 10 % of that best case where the disk rules 1.2 out.
 # Each size runs only where the disk has room for it three times over (the
 # served file, curl's copy, ours). Best of ZSR_BENCH_ROUNDS rounds (default 3),
-# the measurements of a round side by side.
+# the measurements of a round side by side. Also prints how busy the CPUs were
+# during the transfer alone: a transfer bound by the CPUs leaves the write-out
+# no idle CPU time to overlap with.
 # Needs the linux-release build: cmake --preset linux-release && cmake --build --preset linux-release
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -28,6 +30,8 @@ start_nginx_fpm download.php
 nginx_port=$port
 served=$work/data/outbox/big.bin
 
+# Busy and total CPU ticks of the whole machine so far (all CPUs).
+cpu_ticks() { awk '/^cpu / { print $2 + $3 + $4 + $7 + $8 + $9, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' /proc/stat; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
@@ -36,7 +40,12 @@ measure_round() {
   local url=$1 fetch="$1?getFile=big.bin&size=0" start mid end out
   rm -f "$work/curl.bin" "$work/down/big.bin"
   sync
+  local busy1 total1 busy2 total2
+  read -r busy1 total1 < <(cpu_ticks)
   transfer=$(curl -sf -o /dev/null -w '%{time_total}' "$fetch")
+  read -r busy2 total2 < <(cpu_ticks)
+  # How busy the machine's CPUs were during the transfer alone (server and client).
+  transfer_busy=$(awk -v b=$((busy2 - busy1)) -v t=$((total2 - total1)) 'BEGIN { printf "%.0f", (t > 0 ? 100 * b / t : 0) }')
   start=$EPOCHREALTIME
   curl -sf -o "$work/curl.bin" "$fetch"
   mid=$EPOCHREALTIME
@@ -63,7 +72,7 @@ for mib in $sizes_mib; do
   head -c "$((mib * 1024 * 1024))" /dev/urandom >"$served"
   for served_by in "nginx+php-fpm $nginx_port" "php -S $php_port"; do
     name=${served_by% *} url="http://127.0.0.1:${served_by##* }/download.php"
-    b_ours= b_curl= b_flush= b_sync= b_transfer= peak=0
+    b_ours= b_curl= b_flush= b_sync= b_transfer= peak=0 busy=100
     for round in $(seq "$rounds"); do
       measure_round "$url"
       if [ "$round" = 1 ]; then
@@ -72,13 +81,17 @@ for mib in $sizes_mib; do
       b_ours=$(least "$b_ours" "$ours") b_curl=$(least "$b_curl" "$curl_only") b_flush=$(least "$b_flush" "$flush")
       b_sync=$(least "$b_sync" "$curl_sync") b_transfer=$(least "$b_transfer" "$transfer")
       [ "$peak_kib" -gt "$peak" ] && peak=$peak_kib
+      busy=$(least "$busy" "$transfer_busy")
     done
     awk -v mib="$mib" -v name="$name" -v rounds="$rounds" -v o="$b_ours" -v s="$b_sync" -v c="$b_curl" \
-        -v t="$b_transfer" -v f="$b_flush" -v k="$peak" 'BEGIN {
+        -v t="$b_transfer" -v f="$b_flush" -v k="$peak" -v busy="$busy" -v cpus="$(nproc)" 'BEGIN {
       best = t > f ? t : f
       printf "fetch of %d MiB from %s (best of %d):\n", mib, name, rounds
       printf "  ours through the cycle %.2f s (%.0f MiB/s); curl -o + sync %.2f s; plain curl -o %.2f s\n", o, mib / o, s, c
       printf "  transfer alone %.2f s, flush alone %.2f s, best case max(transfer, flush) %.2f s\n", t, f, best
+      # The best case assumes the transfer leaves the CPUs time for the write-out.
+      printf "  the %d CPUs were at least %d%% busy during the transfer alone%s\n", cpus, busy,
+        (busy >= 90 ? ": the transfer is bound by the CPUs, which the write-out then competes for" : "")
       printf "  speed ours/(curl+sync) = %.2f (goal >= 1.2): %s\n", s / o, (s / o >= 1.2 ? "OK" : "below")
       printf "  speed ours/best case = %.2f (goal >= 0.90 where 1.2 is out of reach): %s\n", best / o, (best / o >= 0.9 ? "OK" : "below")
       printf "  speed ours/plain curl -o = %.2f\n", c / o
