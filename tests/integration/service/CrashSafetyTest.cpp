@@ -221,7 +221,10 @@ TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
             break;
     }
 
-    // Undisturbed, the service finishes everything that is left.
+    // Undisturbed, the service finishes everything that is left: a fetch a
+    // tick, and many trials are killed before their first fetch, so the files
+    // still listed grow with the trials and so does the time they need.
+    const int finishWithinMs = 60'000 + 2'000 * static_cast<int>(run.published.size());
     run.folders.service.Start();
     const bool finished = WaitUntil([&] {
         for (const auto& [name, content] : run.uploads) {
@@ -230,7 +233,7 @@ TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
         }
         return FileNames(run.server.DataFolder() + "outbox").empty()
             && FileNames(run.server.DataFolder() + "delivered").size() == run.published.size();
-    }, 60'000);
+    }, finishWithinMs);
     EXPECT_EQ(run.folders.service.Stop(), 0);
     const auto list = [](const std::vector<std::string>& names) {
         std::string text;

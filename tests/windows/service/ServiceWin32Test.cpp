@@ -1,5 +1,6 @@
 // The service program under Wine's Service Control Manager: registering,
-// starting, pausing and stopping it, its state channel and its one-process guard.
+// starting, pausing and stopping it, its state channel and its one-process
+// guard; started by hand, its event-log entry.
 #include <windows.h>
 
 #include <gtest/gtest.h>
