@@ -122,6 +122,12 @@ std::string ReplacedPath(const std::string& path)
     return FolderOf(path) + "/" + linked;
 }
 
+// A file that could not be opened for reading: missing, or not readable.
+FileResult OpenFailure(int error)
+{
+    return error == ENOENT ? FileResult {FileStatus::Missing, SystemText(error), {}} : Failure(FileStatus::CannotOpen, error);
+}
+
 }  // namespace
 
 FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharing)
@@ -131,7 +137,7 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharin
     bytes.clear();
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.Valid())
-        return errno == ENOENT ? FileResult {FileStatus::Missing, SystemText(errno), {}} : Failure(FileStatus::CannotOpen, errno);
+        return OpenFailure(errno);
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0)
         return Failure(FileStatus::CannotOpen, errno);
@@ -158,7 +164,7 @@ FileResult CheckReadable(const std::string& path)
 {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.Valid())
-        return errno == ENOENT ? FileResult {FileStatus::Missing, SystemText(errno), {}} : Failure(FileStatus::CannotOpen, errno);
+        return OpenFailure(errno);
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0)
         return Failure(FileStatus::CannotOpen, errno);

@@ -117,6 +117,13 @@ bool IsTemporaryOf(std::string_view candidate, std::string_view name)
     return true;
 }
 
+// A file that could not be opened for reading: missing, or not readable.
+FileResult OpenFailure(DWORD error)
+{
+    return IsMissing(error) || error == ERROR_PATH_NOT_FOUND ? FileResult {FileStatus::Missing, SystemText(error), {}}
+                                                             : Failure(FileStatus::CannotOpen, error);
+}
+
 }  // namespace
 
 FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharing sharing)
@@ -124,11 +131,8 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharin
     bytes.clear();
     const DWORD share = sharing == ReadSharing::DenyWriters ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     Handle file(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) {
-        const DWORD error = GetLastError();
-        return IsMissing(error) || error == ERROR_PATH_NOT_FOUND ? FileResult {FileStatus::Missing, SystemText(error), {}}
-                                                                 : Failure(FileStatus::CannotOpen, error);
-    }
+    if (!file.Valid())
+        return OpenFailure(GetLastError());
     BY_HANDLE_FILE_INFORMATION info {};
     if (!GetFileInformationByHandle(file.Get(), &info))
         return Failure(FileStatus::CannotOpen, GetLastError());
@@ -152,11 +156,8 @@ FileResult CheckReadable(const std::string& path)
 {
     // Others may read meanwhile but not write, as for a read of the log.
     Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) {
-        const DWORD error = GetLastError();
-        return IsMissing(error) || error == ERROR_PATH_NOT_FOUND ? FileResult {FileStatus::Missing, SystemText(error), {}}
-                                                                 : Failure(FileStatus::CannotOpen, error);
-    }
+    if (!file.Valid())
+        return OpenFailure(GetLastError());
     BY_HANDLE_FILE_INFORMATION info {};
     if (!GetFileInformationByHandle(file.Get(), &info))
         return Failure(FileStatus::CannotOpen, GetLastError());
