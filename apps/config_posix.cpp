@@ -6,9 +6,9 @@
 
 #include "common/version/VersionText.h"
 #include "config/LangStrings.h"
-#include "config/qt/ElevatedServiceProgram.h"
+#include "config/linux/ElevatedServiceProgram.h"
 #include "config/qt/MainWindow.h"
-#include "config/qt/SystemdServiceControl.h"
+#include "config/linux/SystemdServiceControl.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 
@@ -21,8 +21,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
     QApplication::setDesktopFileName(QStringLiteral("ZOFASentrelConfig"));
 
-    qt::SystemdServiceControl services;
-    qt::ElevatedServiceProgram serviceProgram(qt::SystemElevation(), [](const std::string& text) {
+    linux::SystemdServiceControl services;
+    linux::ElevatedServiceProgram serviceProgram(linux::SystemElevation(), [](const std::string& text) {
         QMessageBox::critical(nullptr, QString::fromLatin1(kProgramTitle), QString::fromLocal8Bit(text));
     });
     auto window = qt::MainWindow::Create(

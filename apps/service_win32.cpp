@@ -79,8 +79,9 @@ int RunAsService(const std::string& programFolder, const zsr::ServiceEventLog& e
             zsr::platform::RunServiceDispatcher(zsr::kServiceName, [&](const zsr::platform::ServiceStatusReport& report) {
                 outlet = std::make_unique<ManagerOutlet>(report, eventLog);
                 frame = std::make_unique<zsr::ServiceControlFrame>(*outlet, handlers);
-                return zsr::platform::ServiceWorker {
-                    [&] { return frame->Start(); }, [&](uint32_t code) { return frame->Control(code); }};
+                return zsr::platform::ServiceWorker {[&] { return frame->Start(); },
+                    [&](uint32_t code) { return frame->Control(code); },
+                    [&](const std::string& message) { frame->ExecuteFailed(message); }};
             });
         } catch (const std::exception& failure) {
             eventLog.ProgramFailed(failure.what());

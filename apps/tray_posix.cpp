@@ -5,7 +5,7 @@
 #include "common/version/VersionText.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
-#include "service/qt/TrayCompanion.h"
+#include "tray/qt/TrayCompanion.h"
 
 int main(int argc, char* argv[])
 {

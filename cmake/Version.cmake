@@ -6,7 +6,7 @@
 if(WIN32)
   enable_language(RC)
 endif()
-set(ZSR_VERSION_TEMPLATES ${CMAKE_CURRENT_LIST_DIR}/../common/version)
+set(ZSR_VERSION_TEMPLATES ${CMAKE_CURRENT_LIST_DIR})
 
 function(zsr_record_version target)
   cmake_parse_arguments(ARG "" "VERSION;DESCRIPTION" "" ${ARGN})

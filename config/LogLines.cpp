@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/brief_read_file.h"
 #include "platform/file_system.h"
 

@@ -2,7 +2,7 @@
 // menu. The link test and service control have files of their own.
 #include "config/MainForm.h"
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "common/settings/Settings.h"
 #include "config/LangStrings.h"
 #include "config/NumberBox.h"

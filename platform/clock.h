@@ -1,7 +1,7 @@
 // The machine's local date and time, to the millisecond.
 #pragma once
 
-#include "common/time/LocalDateTime.h"
+#include "base/LocalDateTime.h"
 
 namespace zsr::platform {
 

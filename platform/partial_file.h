@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 
 namespace zsr::platform {
 

@@ -17,10 +17,13 @@ namespace zsr::platform {
 using ServiceStatusReport = std::function<void(uint32_t state, bool acceptsControls, uint32_t waitHintMs)>;
 
 // What the worker thread runs: the start (false: the worker ends at once),
-// then each control request (true: the worker ends with it).
+// then each control request (true: the worker ends with it). An error that
+// escapes the worker's loop goes to `Failed` with its message, and the
+// worker ends.
 struct ServiceWorker {
     std::function<bool()> Start;
     std::function<bool(uint32_t code)> Control;
+    std::function<void(const std::string& message)> Failed;
 };
 
 // Connects the calling thread to the manager as the dispatcher of

@@ -85,32 +85,11 @@ public:
     // Ends the connection with a reset instead of an orderly close.
     void Abort();
 
-    // Built by Connect and TcpListener::Accept from a connected native socket.
+    // Built by Connect, and by a listener's accept, from a connected native socket.
     explicit TcpConnection(intptr_t handle) : m_handle(handle) {}
 
 private:
     intptr_t m_handle;
-};
-
-// A listening socket on 127.0.0.1, for servers that tests run.
-class TcpListener {
-public:
-    // Port 0 picks a free port; `backlog` bounds the connections waiting to be accepted.
-    static std::unique_ptr<TcpListener> OpenLoopback(uint16_t port = 0, int backlog = 64);
-
-    ~TcpListener();
-    TcpListener(const TcpListener&) = delete;
-    TcpListener& operator=(const TcpListener&) = delete;
-
-    uint16_t Port() const { return m_port; }
-    // The next connection, or nullptr when none came within `timeoutMs`.
-    std::unique_ptr<TcpConnection> Accept(int timeoutMs);
-
-    TcpListener(intptr_t handle, uint16_t port) : m_handle(handle), m_port(port) {}
-
-private:
-    intptr_t m_handle;
-    uint16_t m_port;
 };
 
 }  // namespace zsr::platform

@@ -28,7 +28,7 @@ linux_desktop_shots() {
   for i in $(seq 1 30); do
     printf '[16.12.2026 10:%02d:00]Incearca>report%d.txt\r\n[16.12.2026 10:%02d:01]Succes>report%d.txt\r\n' "$i" "$i" "$i" "$i"
   done >"$work/program/Upload.log"
-  "$build/tests/integration/desktop/zsr_qt_screens" "$work/program/" "$out"
+  "$build/tests/qt/zsr_qt_screens" "$work/program/" "$out"
 
   # The tray: a real X11 tray host, the service in the foreground against the
   # demo scripts, and the companion beside it.

@@ -13,6 +13,9 @@ if [ "${ZSR_SKIP_INSTALL:-0}" != 1 ]; then
 fi
 scripts/fetch-test-data.sh
 
+# The layering rules of the tree, read from the includes before anything builds.
+scripts/check-layers.sh
+
 # Permission tests run as root rerun themselves as user "nobody", which must
 # reach the tree (the test programs, the demo scripts php serves). A checkout
 # in a private folder (mktemp -d makes it 700) would hide it: let others
@@ -36,33 +39,7 @@ run_linux() {
 }
 
 run_windows() {
-  cmake --preset windows
-  cmake --build --preset windows -j "$jobs"
-  export WINEPREFIX="$repo/build/windows/wine-prefix"
-  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
-  rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
-  scripts/wine-prefix.sh
-  # A display for windows and tray icons, and a keeper that holds the Wine
-  # session open; both are stopped by PID at the end.
-  local display=":$((90 + RANDOM % 100))"
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  local xvfb=$!
-  export DISPLAY=$display
-  WINEDEBUG=-all,err+eventlog timeout 7200 /usr/lib/wine/wine64 build/windows/tests/windows/keeper/zsr_wine_keeper.exe \
-    2>"$repo/build/windows/wine-session.log" &
-  local keeper=$!
-  local stopper=build/windows/tests/windows/keeper/zsr_wine_keeper_stop.exe
-  for _ in $(seq 60); do
-    timeout 30 /usr/lib/wine/wine64 "$stopper" check && break
-    sleep 1
-  done
-  ctest --preset windows -j "$jobs" || status=1
-  timeout 30 /usr/lib/wine/wine64 "$stopper" || kill "$keeper" 2>/dev/null || true
-  wait "$keeper" 2>/dev/null || true
-  timeout 30 /usr/lib/wine/wineserver -k || true
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+  scripts/windows-tests.sh || status=1
 }
 
 run_linux linux

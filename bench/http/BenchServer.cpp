@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/socket.h"
+#include "tests/support/TcpListener.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <port> <file>\n", argv[0]);
         return 2;
     }
-    auto listener = zsr::platform::TcpListener::OpenLoopback(static_cast<uint16_t>(std::atoi(argv[1])));
+    auto listener = zsr::test::TcpListener::OpenLoopback(static_cast<uint16_t>(std::atoi(argv[1])));
     const std::string file = argv[2];
     for (;;) {
         auto connection = listener->Accept(60'000);

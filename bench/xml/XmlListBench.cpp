@@ -27,6 +27,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/socket.h"
+#include "tests/support/TcpListener.h"
 #include "service/filelist/FileListDocument.h"
 #include "service/host/ZSRService.h"
 
@@ -93,7 +94,7 @@ int RunTicks(const std::string& folder, const std::string& port)
 
 // Answers every connection with the list file, read in pieces (the server
 // holds no copy of the list), until killed.
-[[noreturn]] void ServeList(zsr::platform::TcpListener& listener, const std::string& path)
+[[noreturn]] void ServeList(zsr::test::TcpListener& listener, const std::string& path)
 {
     std::vector<char> piece(1 << 16);
     for (;;) {
@@ -186,7 +187,7 @@ int main(int argc, char** argv)
     }
     const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / (1024 * 1024);
 
-    auto listener = zsr::platform::TcpListener::OpenLoopback();
+    auto listener = zsr::test::TcpListener::OpenLoopback();
     const pid_t server = fork();
     if (server == 0)
         ServeList(*listener, path);

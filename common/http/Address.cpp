@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "common/error/Error.h"
-#include "common/text/Text.h"
+#include "base/Error.h"
+#include "base/Text.h"
 
 namespace zsr::http {
 namespace {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "common/http/HttpErrors.h"
-#include "common/text/Text.h"
+#include "base/Text.h"
 
 namespace zsr::http {
 namespace {

@@ -2,9 +2,9 @@
 // caller decides what that means for the answer.
 #include "common/http/AnswerHead.h"
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "common/http/HttpErrors.h"
-#include "common/text/Text.h"
+#include "base/Text.h"
 
 namespace zsr::http {
 namespace {

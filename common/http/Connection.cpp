@@ -8,7 +8,7 @@
 #include "common/http/HostAddress.h"
 #include "common/http/HttpErrors.h"
 #include "common/http/SocketErrorText.h"
-#include "common/text/Text.h"
+#include "base/Text.h"
 #include "platform/tls.h"
 
 namespace zsr::http {

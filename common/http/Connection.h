@@ -9,7 +9,7 @@
 
 #include "common/http/ByteChannel.h"
 #include "common/http/InputBuffer.h"
-#include "common/http/LowSpeedRule.h"
+#include "base/LowSpeedRule.h"
 #include "platform/socket.h"
 
 namespace zsr::http {

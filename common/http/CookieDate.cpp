@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "common/text/Text.h"
+#include "base/Text.h"
 
 namespace zsr::http {
 namespace {

@@ -8,7 +8,7 @@
 #include "common/http/Address.h"
 #include "common/http/HostAddress.h"
 #include "common/http/SetCookie.h"
-#include "common/text/Text.h"
+#include "base/Text.h"
 
 namespace zsr::http {
 namespace {

@@ -2,7 +2,7 @@
 // Transfer-Encoding, Connection, Proxy-Connection, Set-Cookie, Set-Cookie2).
 #include "common/http/HeaderList.h"
 
-#include "common/text/Text.h"
+#include "base/Text.h"
 
 namespace zsr::http {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/text/Text.h"
+#include "base/Text.h"
 
 namespace zsr::http {
 

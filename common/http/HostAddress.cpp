@@ -4,7 +4,7 @@
 
 #include "common/http/HttpErrors.h"
 #include "common/http/SocketErrorText.h"
-#include "common/text/Text.h"
+#include "base/Text.h"
 
 namespace zsr::http {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 
 namespace zsr::http {
 

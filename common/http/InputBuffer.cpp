@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 
 namespace zsr::http {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "common/http/Address.h"
 #include "common/http/AnswerHead.h"
 #include "common/http/HttpErrors.h"

@@ -3,7 +3,7 @@
 // than the host and port.
 #include "common/http/Route.h"
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 
 namespace zsr::http {
 

@@ -4,7 +4,7 @@
 
 #include "common/http/CookieDate.h"
 #include "common/http/HeaderList.h"
-#include "common/text/Text.h"
+#include "base/Text.h"
 
 namespace zsr::http {
 namespace {

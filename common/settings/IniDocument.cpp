@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "common/settings/IniLine.h"
-#include "common/text/Text.h"
+#include "base/Text.h"
 
 namespace zsr {
 namespace {

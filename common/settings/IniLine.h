@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/text/Text.h"
+#include "base/Text.h"
 
 namespace zsr {
 

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "common/text/Text.h"
+#include "base/Text.h"
 
 namespace zsr {
 namespace {

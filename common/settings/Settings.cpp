@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "common/settings/IniDocument.h"
 #include "common/settings/ProfileNumber.h"
 #include "common/settings/ProtectedText.h"

@@ -2,7 +2,7 @@
 // tests set the time by hand instead of sleeping.
 #pragma once
 
-#include "common/time/LocalDateTime.h"
+#include "base/LocalDateTime.h"
 
 namespace zsr {
 

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/posix/system_error_text.h"
 
 namespace zsr::platform {

@@ -3,7 +3,7 @@
 // loop through an eventfd.
 #include "platform/event_loop.h"
 
-#include "common/error/GuardedCall.h"
+#include "base/GuardedCall.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/posix/system_error_text.h"
 
 namespace zsr::platform {

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/name_limit.h"
 #include "platform/posix/system_error_text.h"
 #include "platform/posix/write_behind.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 
 namespace zsr::platform {
 namespace {

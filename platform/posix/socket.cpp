@@ -168,36 +168,4 @@ void TcpConnection::Abort()
     m_handle = -1;
 }
 
-std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port, int backlog)
-{
-    const int fd = NewStreamSocket();
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address = LoopbackOrAddress(INADDR_LOOPBACK, port);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0) {
-        const int error = errno;
-        close(fd);
-        FailWith(error);
-    }
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return std::make_unique<TcpListener>(fd, ntohs(address.sin_port));
-}
-
-TcpListener::~TcpListener() { close(Fd(m_handle)); }
-
-std::unique_ptr<TcpConnection> TcpListener::Accept(int timeoutMs)
-{
-    if (!WaitFor(Fd(m_handle), POLLIN, timeoutMs))
-        return nullptr;
-    const int fd = accept4(Fd(m_handle), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
-            return nullptr;
-        FailWith(errno);
-    }
-    DisableNagle(fd);
-    return std::make_unique<TcpConnection>(fd);
-}
-
 }  // namespace zsr::platform

@@ -18,8 +18,9 @@
 #include <chrono>
 #include <optional>
 
-#include "common/error/Error.h"
-#include "common/http/LowSpeedRule.h"
+#include "base/Error.h"
+#include "base/LowSpeedRule.h"
+#include "base/Text.h"
 #include "platform/socket.h"
 #include "platform/tls.h"
 
@@ -31,33 +32,6 @@ constexpr int kReceiveTimeoutMs = 60'000;
 constexpr int kMaxRedirects = 5;
 constexpr size_t kMaxResource = 2048;
 constexpr size_t kFirstBlock = 8192;
-
-// Platform code links no core library, so these few text helpers are its own.
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string TrimBlanksAndControls(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20)
-        text.remove_suffix(1);
-    return std::string(text);
-}
 
 struct Endpoint {
     std::string host;
@@ -181,7 +155,7 @@ bool SendAll(ByteStream& stream, const std::string& bytes)
 std::optional<std::string> ReceiveToClose(ByteStream& stream, const ListFetchLimits& limits)
 {
     constexpr uint64_t kHeadAllowance = 64 * 1024;
-    http::LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
+    LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
     std::string answer;
     char buffer[65536];
     for (;;) {

@@ -4,7 +4,7 @@
 // messages posted to the window.
 #include "platform/event_loop.h"
 
-#include "common/error/GuardedCall.h"
+#include "base/GuardedCall.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/file_system.h"
 #include "platform/name_limit.h"
 #include "platform/win32/system_error_text.h"

@@ -5,10 +5,11 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <mutex>
 #include <thread>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/win32/system_error_text.h"
 
 namespace zsr::platform {
@@ -69,11 +70,15 @@ void WINAPI ServiceMain(DWORD, char**)
         PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // makes the queue
         g_dispatch->workerThreadId = GetCurrentThreadId();
         SetEvent(queueReady);
-        if (!worker.Start())
-            return;
-        while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-            if (message.message == kControlMessage && worker.Control(static_cast<uint32_t>(message.wParam)))
+        try {
+            if (!worker.Start())
                 return;
+            while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+                if (message.message == kControlMessage && worker.Control(static_cast<uint32_t>(message.wParam)))
+                    return;
+            }
+        } catch (const std::exception& failure) {
+            worker.Failed(failure.what());
         }
     });
     WaitForSingleObject(queueReady, INFINITE);

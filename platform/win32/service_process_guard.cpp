@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/win32/system_error_text.h"
 
 namespace zsr::platform {

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/win32/link_reparse.h"
 #include "platform/win32/system_error_text.h"
 

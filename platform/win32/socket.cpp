@@ -188,38 +188,4 @@ void TcpConnection::Abort()
     m_handle = static_cast<intptr_t>(INVALID_SOCKET);
 }
 
-std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port, int backlog)
-{
-    const SOCKET socket = NewStreamSocket();
-    sockaddr_in address = AddressOf(INADDR_LOOPBACK, port);
-    if (bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR
-        || listen(socket, backlog) == SOCKET_ERROR) {
-        const int error = WSAGetLastError();
-        closesocket(socket);
-        FailWith(error);
-    }
-    int length = sizeof address;
-    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    return std::make_unique<TcpListener>(static_cast<intptr_t>(socket), ntohs(address.sin_port));
-}
-
-TcpListener::~TcpListener() { closesocket(Sock(m_handle)); }
-
-std::unique_ptr<TcpConnection> TcpListener::Accept(int timeoutMs)
-{
-    if (!WaitFor(Sock(m_handle), Direction::Read, timeoutMs))
-        return nullptr;
-    const SOCKET socket = accept(Sock(m_handle), nullptr, nullptr);
-    if (socket == INVALID_SOCKET) {
-        const int error = WSAGetLastError();
-        if (error == WSAEWOULDBLOCK || error == WSAECONNRESET || error == WSAEINTR)
-            return nullptr;
-        FailWith(error);
-    }
-    u_long nonBlocking = 1;
-    ioctlsocket(socket, FIONBIO, &nonBlocking);
-    DisableNagle(socket);
-    return std::make_unique<TcpConnection>(static_cast<intptr_t>(socket));
-}
-
 }  // namespace zsr::platform

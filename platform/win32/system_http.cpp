@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/error/Error.h"
-#include "common/http/LowSpeedRule.h"
+#include "base/Error.h"
+#include "base/LowSpeedRule.h"
 #include "platform/tls.h"
 
 namespace zsr::platform {
@@ -101,7 +101,7 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
         throw Error(notFound);
     }
 
-    http::LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
+    LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
     std::string body;
     char block[8192];
     bool first = true;

@@ -2,8 +2,8 @@
 // system HTTP client and the XML reader, and answers the download cycle.
 #include "service/filelist/FileListDocument.h"
 
-#include "common/error/Error.h"
-#include "common/text/Text.h"
+#include "base/Error.h"
+#include "base/Text.h"
 #include "platform/system_http.h"
 #include "service/filelist/xml/XmlReader.h"
 

@@ -1,7 +1,7 @@
 // Switches of the service program's command line.
 #include "service/frame/CommandLine.h"
 
-#include "common/text/Text.h"
+#include "base/Text.h"
 
 namespace zsr {
 

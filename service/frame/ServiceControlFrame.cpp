@@ -69,6 +69,11 @@ bool ServiceControlFrame::Control(uint32_t code)
     }
 }
 
+void ServiceControlFrame::ExecuteFailed(const std::string& message)
+{
+    m_outlet.ReportError(ServiceFailedOnText("execute", message));
+}
+
 bool ServiceControlFrame::Serve(uint32_t code)
 {
     switch (code) {

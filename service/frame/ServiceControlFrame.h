@@ -49,6 +49,10 @@ public:
     // One control request; true when the worker ends with it.
     bool Control(uint32_t code);
 
+    // An error escaped the worker's loop, which has ended: its entry, under
+    // "ZSRService" like the requests' own.
+    void ExecuteFailed(const std::string& message);
+
     ServiceStatus Status() const { return m_status; }
 
 private:

@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "service/host/ZSRService.h"
-#include "service/tray/ServiceStateChannel.h"
+#include "service/state/ServiceStateChannel.h"
 
 namespace zsr {
 

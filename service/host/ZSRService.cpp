@@ -3,7 +3,7 @@
 #include "service/host/ZSRService.h"
 
 #include "common/settings/Settings.h"
-#include "common/text/Text.h"
+#include "base/Text.h"
 #include "common/version/VersionText.h"
 #include "platform/paths.h"
 

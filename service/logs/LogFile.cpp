@@ -2,7 +2,7 @@
 // wait in memory only while the file cannot be written.
 #include "service/logs/LogFile.h"
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/safe_file.h"
 #include "service/logs/LogRecord.h"
 #include "service/logs/LogTimeText.h"

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/safe_file.h"
 
 namespace zsr {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/time/LocalDateTime.h"
+#include "base/LocalDateTime.h"
 
 namespace zsr {
 

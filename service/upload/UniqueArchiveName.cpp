@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/file_system.h"
 #include "platform/name_limit.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "common/time/LocalDateTime.h"
+#include "base/LocalDateTime.h"
 
 namespace zsr {
 

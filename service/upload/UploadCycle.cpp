@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/http/HttpErrors.h"
-#include "common/text/Text.h"
+#include "base/Text.h"
 #include "platform/file_system.h"
 #include "platform/held_sub_folder.h"
 #include "service/host/ZSRService.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 
 namespace zsr {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "common/time/LocalDateTime.h"
+#include "base/LocalDateTime.h"
 
 namespace zsr {
 

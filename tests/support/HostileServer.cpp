@@ -27,7 +27,7 @@ bool ReadRequestHead(platform::TcpConnection& client, const HostileServer::Stopp
 }  // namespace
 
 HostileServer::HostileServer(Behaviour behaviour)
-    : m_behaviour(std::move(behaviour)), m_listener(platform::TcpListener::OpenLoopback()), m_thread([this] { Serve(); })
+    : m_behaviour(std::move(behaviour)), m_listener(test::TcpListener::OpenLoopback()), m_thread([this] { Serve(); })
 {
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/socket.h"
+#include "tests/support/TcpListener.h"
 
 namespace zsr::test {
 
@@ -35,7 +36,7 @@ private:
     void Serve();
 
     Behaviour m_behaviour;
-    std::unique_ptr<platform::TcpListener> m_listener;
+    std::unique_ptr<test::TcpListener> m_listener;
     std::atomic<bool> m_stop {false};
     std::atomic<uint64_t> m_bodyBytes {0};
     std::thread m_thread;

@@ -45,10 +45,10 @@ bool ContainsIgnoringCase(const std::string& haystack, const std::string& needle
 
 uint16_t ClosedLoopbackPort()
 {
-    return platform::TcpListener::OpenLoopback()->Port();
+    return test::TcpListener::OpenLoopback()->Port();
 }
 
-ScriptedServer::ScriptedServer() : m_listener(platform::TcpListener::OpenLoopback())
+ScriptedServer::ScriptedServer() : m_listener(test::TcpListener::OpenLoopback())
 {
     static unsigned instances = 0;
     m_seed = 20240131u + 7919u * instances++;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/socket.h"
+#include "tests/support/TcpListener.h"
 
 namespace zsr::test {
 
@@ -60,7 +61,7 @@ private:
     std::optional<std::string> ReadRequest(platform::TcpConnection& connection, std::string& pending);
     void Send(platform::TcpConnection& connection, const ScriptedAnswer& answer);
 
-    std::unique_ptr<platform::TcpListener> m_listener;
+    std::unique_ptr<test::TcpListener> m_listener;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<ScriptedAnswer> m_answers;

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "common/error/Error.h"
-#include "common/text/Text.h"
+#include "base/Error.h"
+#include "base/Text.h"
 
 namespace zsr::xml {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "service/filelist/xml/Utf8.h"
 
 namespace zsr::xml {

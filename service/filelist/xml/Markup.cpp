@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "common/text/Text.h"
+#include "base/Text.h"
 #include "service/filelist/xml/CharClass.h"
 
 namespace zsr::xml {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "service/filelist/xml/Dtd.h"
 #include "service/filelist/xml/CharClass.h"
 #include "service/filelist/xml/Utf8.h"

@@ -1,7 +1,7 @@
 // [23] XMLDecl and [77] TextDecl, one function per production.
 #include "service/filelist/xml/XmlDeclaration.h"
 
-#include "common/text/Text.h"
+#include "base/Text.h"
 #include "service/filelist/xml/CharClass.h"
 
 namespace zsr::xml {

@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "service/filelist/xml/XmlReader.h"
 
 namespace zsr::xml {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/system_http.h"
 #include "service/filelist/FileListDocument.h"
 #include "tests/integration/filelist/OneShotServer.h"

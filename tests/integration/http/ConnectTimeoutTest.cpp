@@ -7,6 +7,7 @@
 
 #include "common/http/HttpClient.h"
 #include "platform/socket.h"
+#include "tests/support/TcpListener.h"
 #include "tests/support/HttpTestSupport.h"
 
 namespace zsr::test {
@@ -14,7 +15,7 @@ namespace {
 
 TEST(ConnectTimeout, EndsWithConnectTimedOut)
 {
-    auto listener = platform::TcpListener::OpenLoopback(0, 0);
+    auto listener = test::TcpListener::OpenLoopback(0, 0);
     std::vector<std::unique_ptr<platform::TcpConnection>> fillers;
     for (int i = 0; i < 8; ++i) {
         try {

@@ -5,6 +5,7 @@
 
 #include "common/http/HttpClient.h"
 #include "platform/socket.h"
+#include "tests/support/TcpListener.h"
 #include "tests/support/HttpTestSupport.h"
 #include "tests/support/ScriptedServer.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 TEST(Reset, SocketLayerReportsConnectionReset)
 {
-    auto listener = platform::TcpListener::OpenLoopback();
+    auto listener = test::TcpListener::OpenLoopback();
     auto client = platform::TcpConnection::Connect(0x7F000001, listener->Port(), 5000);
     auto server = listener->Accept(5000);
     ASSERT_TRUE(server);

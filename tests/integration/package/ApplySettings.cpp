@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "common/settings/Settings.h"
 
 int main(int argc, char* argv[])

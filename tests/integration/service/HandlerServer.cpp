@@ -59,7 +59,7 @@ void HandlerReply::Answer(int status, const std::string& reason, const std::stri
 }
 
 HandlerServer::HandlerServer(Handler handler)
-    : m_handler(std::move(handler)), m_listener(platform::TcpListener::OpenLoopback())
+    : m_handler(std::move(handler)), m_listener(test::TcpListener::OpenLoopback())
 {
     m_thread = std::thread([this] { Serve(); });
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/socket.h"
+#include "tests/support/TcpListener.h"
 
 namespace zsr::test {
 
@@ -46,7 +47,7 @@ private:
     void Serve();
 
     Handler m_handler;
-    std::unique_ptr<platform::TcpListener> m_listener;
+    std::unique_ptr<test::TcpListener> m_listener;
     std::atomic<bool> m_stop {false};
     std::thread m_thread;
 };

@@ -1,5 +1,5 @@
 // The tray icons from the published state, and the state's text.
-#include "service/tray/TrayIcons.h"
+#include "tray/TrayIcons.h"
 
 #include <gtest/gtest.h>
 

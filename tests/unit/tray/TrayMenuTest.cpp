@@ -1,5 +1,5 @@
 // PopupMenu1: the shown items, their order, states and the separator rule.
-#include "service/tray/TrayMenu.h"
+#include "tray/TrayMenu.h"
 
 #include <gtest/gtest.h>
 

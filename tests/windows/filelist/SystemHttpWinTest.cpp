@@ -3,7 +3,7 @@
 // and the ANSI code page the list's names are turned into.
 #include <gtest/gtest.h>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "platform/code_page.h"
 #include "platform/system_http.h"
 #include "service/filelist/FileListDocument.h"

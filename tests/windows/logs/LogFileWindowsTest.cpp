@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "common/error/Error.h"
+#include "base/Error.h"
 #include "service/logs/LogFile.h"
 #include "service/logs/LogFileReader.h"
 #include "service/logs/LogRecord.h"

@@ -10,7 +10,7 @@
 #include "platform/paths.h"
 #include "platform/service_process_guard.h"
 #include "platform/win32/system_error_text.h"
-#include "service/tray/ServiceStateChannel.h"
+#include "service/state/ServiceStateChannel.h"
 #include "tests/windows/service/ServiceProgramFixture.h"
 
 namespace zsr::test {

@@ -1,7 +1,7 @@
 // The log window in this process, driven from the test's thread: its rows
 // are the file's records, Save writes the export lines, a failing save shows
 // its message, and the printed layout holds on a metafile.
-#include "apps/tray_win32/LogWindow.h"
+#include "tray/win32/LogWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "apps/tray_win32/GdiPrinting.h"
+#include "tray/win32/GdiPrinting.h"
 #include "service/logs/LogFile.h"
 #include "service/logs/LogFileReader.h"
-#include "service/logwindow/LogWindowModel.h"
+#include "tray/logwindow/LogWindowModel.h"
 #include "service/logs/LogRecord.h"
 #include "tests/support/TempDir.h"
 

@@ -2,7 +2,7 @@
 // messages the shell would send: the icons follow the published state, the
 // menu opened through the callback message has the items of PopupMenu1, a
 // double click starts the configuration program.
-#include "apps/tray_win32/TrayCompanion.h"
+#include "tray/win32/TrayCompanion.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "platform/paths.h"
 #include "platform/service_process_guard.h"
-#include "service/tray/ServiceStateChannel.h"
+#include "service/state/ServiceStateChannel.h"
 #include "tests/support/TempDir.h"
 
 namespace zsr::tray {

@@ -1,0 +1,299 @@
+// The Qt configuration window driven through its real controls: created from
+// an Options.ini, the change-tracking table typed and clicked, Apply writing
+// the exact file (protected passwords compared after unprotecting), a file
+// that cannot be written, the link test against php -S and a closed port with
+// the box's text read back, the number and folder boxes, Esc, a large log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QAction>
+#include <QClipboard>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include "common/settings/ProtectedText.h"
+#include "config/qt/MainWindow.h"
+#include "tests/qt/QtTestSupport.h"
+#include "tests/support/NoServices.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/posix/PhpServer.h"
+
+namespace zsr::config::qt {
+namespace {
+
+using zsr::test::BoxOpenedBy;
+using zsr::test::NoServices;
+using zsr::test::ReadFileBytes;
+using zsr::test::TempDir;
+using zsr::test::WriteFileBytes;
+
+class NoRuns final : public ServiceProgramRunner {
+public:
+    void Run(const std::string&, const std::string&) override {}
+};
+
+struct Window {
+    TempDir folder;
+    NoServices services;
+    NoRuns runs;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Window(const std::string& options = {})
+    {
+        zsr::test::TestApplication();
+        if (!options.empty())
+            WriteFileBytes(folder.File("Options.ini"), options);
+    }
+    MainWindow& Open()
+    {
+        window = MainWindow::Create({folder.Folder(), "1.2.1", services, runs});
+        EXPECT_TRUE(window);
+        window->show();
+        return *window;
+    }
+    std::string File(const std::string& name) const { return folder.File(name); }
+};
+
+// Types into a box as a user does: select all, then the keys.
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+TEST(ConfigWindow, CreationFromOptionsIni)
+{
+    const std::string password = *ProtectPasswordText("pa$$");
+    Window fixture("[ZSR]\r\nPage=1\r\n[Upload]\r\nRoot=/srv/in/\r\nPhp=http://h/u.php\r\nFormat=*.csv\r\n"
+                   "idHeadquarters=17\r\nEnableProxy=1\r\nProxyServer=up.lan\r\nProxyPort=3128\r\nProxyUsername=ann\r\n"
+                   "ProxyPassword=" + password + "\r\n[Download]\r\nRoot=/srv/out/\r\nPhp=http://h/d.php\r\n");
+    WriteFileBytes(fixture.File("Upload.log"), "[1]Incearca>a.txt\r\n[2]Succes>a.txt\rPHP Output\n");
+    MainWindow& window = fixture.Open();
+
+    EXPECT_EQ(window.windowTitle(), "ZOFA - Sentrel - by Kelbrook");
+    EXPECT_EQ(window.centralWidget()->size(), QSize(454, 273));
+    EXPECT_EQ(window.Edit(Field::EditRootUpload)->text(), "/srv/in/");
+    EXPECT_EQ(window.Edit(Field::EditFormat)->text(), "*.csv");
+    EXPECT_TRUE(window.Check(Field::cbUploadEnableProxy)->isChecked());
+    EXPECT_EQ(window.Edit(Field::edUploadProxyPort)->text(), "3128");
+    EXPECT_EQ(window.Edit(Field::edUploadProxyPassword)->text(), "pa$$");
+    EXPECT_EQ(window.Edit(Field::edUploadProxyPassword)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(window.Edit(Field::EditPhpDownload)->text(), "http://h/d.php");
+    EXPECT_FALSE(window.Check(Field::cbDownloadEnableProxy)->isChecked());
+    EXPECT_EQ(window.TopTabs()->tabText(0), "Upload [17]");
+    EXPECT_EQ(window.ShownPage(), 1);
+    EXPECT_EQ(window.TopTabs()->currentIndex(), 1);
+    EXPECT_EQ(window.LabelOf(Label::lblVersion1)->text(), "v1.2.1 ");
+    EXPECT_FALSE(window.Button(Action::btnApply)->isEnabled());
+    EXPECT_FALSE(window.Button(Action::btnOk)->isEnabled());
+    for (Action action : {Action::acStart, Action::acStop, Action::acInstall, Action::acUninstall})
+        EXPECT_FALSE(window.ActionOf(action)->isEnabled());
+
+    QAbstractItemModel* upload = window.LogList(LogSide::Upload)->model();
+    ASSERT_EQ(upload->rowCount(), 3);
+    EXPECT_EQ(upload->index(1, 0).data().toString(), "[2]Succes>a.txt");
+    EXPECT_EQ(upload->index(2, 0).data().toString(), "PHP Output");
+    EXPECT_EQ(window.LogList(LogSide::Download)->model()->rowCount(), 0);
+}
+
+TEST(ConfigWindow, BothDirectionsOffMakesNoWindow)
+{
+    Window fixture("[Upload]\r\ndisable=1\r\n[Download]\r\ndisable=1\r\n");
+    EXPECT_FALSE(MainWindow::Create({fixture.folder.Folder(), "1.2.1", fixture.services, fixture.runs}));
+}
+
+TEST(ConfigWindow, UploadOffHidesItsTabAndShowsDownload)
+{
+    Window fixture("[ZSR]\r\nPage=0\r\n[Upload]\r\ndisable=1\r\n");
+    MainWindow& window = fixture.Open();
+    EXPECT_FALSE(window.TopTabs()->isTabVisible(0));
+    EXPECT_TRUE(window.TopTabs()->isTabVisible(1));
+    EXPECT_EQ(window.ShownPage(), 1);
+}
+
+struct TrackingRow {
+    const char* name;
+    Field field;
+    bool tracked;
+};
+
+class ConfigWindowTracking : public ::testing::TestWithParam<TrackingRow> {};
+
+TEST_P(ConfigWindowTracking, TypingOrClickingEnablesApplyAndOkOnlyForTrackedControls)
+{
+    Window fixture;
+    MainWindow& window = fixture.Open();
+    const TrackingRow& row = GetParam();
+    if (row.field == Field::cbUploadEnableProxy || row.field == Field::cbDownloadEnableProxy) {
+        QCheckBox* check = window.Check(row.field);
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+        ASSERT_TRUE(check->isChecked());
+    } else {
+        QTest::keyClicks(window.Edit(row.field), "7");
+    }
+    EXPECT_EQ(window.Button(Action::btnApply)->isEnabled(), row.tracked);
+    EXPECT_EQ(window.Button(Action::btnOk)->isEnabled(), row.tracked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ConfigWindowTracking,
+    ::testing::Values(TrackingRow {"EditRootUpload", Field::EditRootUpload, true},
+        TrackingRow {"EditPhpUpload", Field::EditPhpUpload, true},
+        TrackingRow {"EditFormat", Field::EditFormat, true},
+        TrackingRow {"cbUploadEnableProxy", Field::cbUploadEnableProxy, true},
+        TrackingRow {"edUploadProxyHost", Field::edUploadProxyHost, true},
+        TrackingRow {"edUploadProxyPort", Field::edUploadProxyPort, true},
+        TrackingRow {"edUploadProxyUsername", Field::edUploadProxyUsername, true},
+        TrackingRow {"edUploadProxyPassword", Field::edUploadProxyPassword, true},
+        TrackingRow {"EditRootDownload", Field::EditRootDownload, true},
+        TrackingRow {"EditPhpDownload", Field::EditPhpDownload, true},
+        TrackingRow {"cbDownloadEnableProxy", Field::cbDownloadEnableProxy, false},
+        TrackingRow {"edDownloadProxyHost", Field::edDownloadProxyHost, false},
+        TrackingRow {"edDownloadProxyPort", Field::edDownloadProxyPort, false},
+        TrackingRow {"edDownloadProxyUsername", Field::edDownloadProxyUsername, false},
+        TrackingRow {"edDownloadProxyPassword", Field::edDownloadProxyPassword, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The file with each ProxyPassword value unprotected and shown as <text>;
+// each protection gives other bytes, so only the text can be compared.
+std::string PasswordsOpened(const std::string& file)
+{
+    const std::string key = "\r\nProxyPassword=";
+    std::string out = file;
+    for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
+        const size_t value = at + key.size();
+        const size_t end = out.find("\r\n", value);
+        const std::string text = UnprotectPasswordText(out.substr(value, end - value));
+        out.replace(value, end - value, "<" + text + ">");
+    }
+    return out;
+}
+
+TEST(ConfigWindow, ApplyWritesTheExactFile)
+{
+    Window fixture("[ZSR]\r\nPage=0\r\n[Upload]\r\nidHeadquarters=9\r\n");
+    MainWindow& window = fixture.Open();
+    TypeInto(window.Edit(Field::EditRootUpload), " /srv/in ");
+    TypeInto(window.Edit(Field::EditPhpUpload), "http://127.0.0.1/u.php");
+    TypeInto(window.Edit(Field::edUploadProxyHost), "proxy.lan");
+    TypeInto(window.Edit(Field::edUploadProxyPort), "8x0");  // the x is refused
+    TypeInto(window.Edit(Field::edUploadProxyPassword), "s3cret");
+    QTest::mouseClick(window.Check(Field::cbUploadEnableProxy), Qt::LeftButton, {}, QPoint(6, 8));
+    TypeInto(window.Edit(Field::EditRootDownload), "/srv/out/");
+    TypeInto(window.Edit(Field::edDownloadProxyPort), "-12");
+    TypeInto(window.Edit(Field::edDownloadProxyPassword), "two");
+    QTest::mouseClick(window.TopTabs(), Qt::LeftButton, {}, window.TopTabs()->tabRect(1).center());
+    QTest::mouseClick(window.Button(Action::btnApply), Qt::LeftButton);
+
+    EXPECT_FALSE(window.Button(Action::btnApply)->isEnabled());
+    EXPECT_EQ(PasswordsOpened(ReadFileBytes(fixture.File("Options.ini"))),
+        "[ZSR]\r\nPage=1\r\n"
+        "[Upload]\r\nidHeadquarters=9\r\nRoot= /srv/in \r\nPhp=http://127.0.0.1/u.php\r\nFormat=*.txt\r\n"
+        "EnableProxy=1\r\nProxyServer=proxy.lan\r\nProxyPort=80\r\nProxyUsername=\r\nProxyPassword=<s3cret>\r\n"
+        "[Download]\r\nRoot=/srv/out/\r\nPhp=\r\nEnableProxy=0\r\nProxyServer=\r\nProxyPort=-12\r\n"
+        "ProxyUsername=\r\nProxyPassword=<two>\r\n");
+}
+
+TEST(ConfigWindow, AFileThatCannotBeWrittenShowsUnableToWrite)
+{
+    Window fixture;
+    std::filesystem::create_directory(fixture.File("Options.ini"));
+    MainWindow& window = fixture.Open();
+    QTest::keyClicks(window.Edit(Field::EditFormat), "x");
+    const auto box = BoxOpenedBy([&] { QTest::mouseClick(window.Button(Action::btnOk), Qt::LeftButton); });
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, "ZOFASentrelConfig");
+    EXPECT_EQ(box->text.toStdString(), "Unable to write to " + fixture.File("Options.ini") + ".");
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_TRUE(window.isVisible()) << "OK keeps the window when Apply failed";
+    EXPECT_TRUE(std::filesystem::is_directory(fixture.File("Options.ini")));
+}
+
+TEST(ConfigWindow, LinkTestBoxesAgainstPhpAndAClosedPort)
+{
+    zsr::test::PhpServer php;
+    Window fixture;
+    MainWindow& window = fixture.Open();
+    QPushButton* test = nullptr;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->text() == "Test link" && button->parentWidget()->isAncestorOf(window.Edit(Field::EditPhpUpload)))
+            test = button;
+    ASSERT_TRUE(test);
+
+    TypeInto(window.Edit(Field::EditPhpUpload), QString::fromStdString(php.Url("upload.php")));
+    auto box = BoxOpenedBy([&] { QTest::mouseClick(test, Qt::LeftButton); });
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, "ZOFA - Sentrel - by Kelbrook");
+    EXPECT_EQ(box->text, "The PHP script is accesible !");
+    EXPECT_EQ(box->icon, QMessageBox::Information);
+
+    TypeInto(window.Edit(Field::EditPhpUpload),
+        QString("http://127.0.0.1:%1/upload.php").arg(zsr::test::FreeLoopbackPort()));
+    box = BoxOpenedBy([&] { QTest::mouseClick(test, Qt::LeftButton); });
+    ASSERT_TRUE(box);
+    // The presenter's CR separators, shown as the desktop's line breaks.
+    EXPECT_EQ(box->text, "The PHP script is NOT accesible !\nError message: \nCode: -1");
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_FALSE(std::filesystem::exists(fixture.File("Options.ini")));
+}
+
+TEST(ConfigWindow, NumberBoxStepsAndRefusesLettersAndFolderBoxRefusesPaste)
+{
+    Window fixture;
+    MainWindow& window = fixture.Open();
+    QLineEdit* port = window.Edit(Field::edUploadProxyPort);
+    TypeInto(port, "41a");
+    EXPECT_EQ(port->text(), "41");
+    QTest::keyClick(port, Qt::Key_Up);
+    QTest::keyClick(port, Qt::Key_Up);
+    EXPECT_EQ(port->text(), "43");
+    QTest::keyClick(port, Qt::Key_Down);
+    EXPECT_EQ(port->text(), "42");
+
+    QLineEdit* root = window.Edit(Field::EditRootUpload);
+    QApplication::clipboard()->setText("/pasted/");
+    root->setFocus();
+    QTest::keyClick(root, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(root, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(root->text(), "");
+    EXPECT_FALSE(root->acceptDrops());
+    QTest::keyClicks(root, "/typed/");
+    EXPECT_EQ(root->text(), "/typed/");
+}
+
+TEST(ConfigWindow, EscapeClosesWithoutWriting)
+{
+    Window fixture;
+    MainWindow& window = fixture.Open();
+    QTest::keyClicks(window.Edit(Field::EditFormat), "x");
+    QTest::keyClick(window.Edit(Field::EditFormat), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(fixture.File("Options.ini")));
+}
+
+TEST(ConfigWindow, AMillionLineLogListsEveryLine)
+{
+    Window fixture;
+    std::string log;
+    log.reserve(30'000'000);
+    for (int i = 0; i < 1'000'000; ++i)
+        log += "[" + std::to_string(i) + "]Succes>file" + std::to_string(i) + ".txt\r\n";
+    WriteFileBytes(fixture.File("Upload.log"), log);
+    MainWindow& window = fixture.Open();
+    QListView* list = window.LogList(LogSide::Upload);
+    ASSERT_EQ(list->model()->rowCount(), 1'000'000);
+    list->scrollToBottom();
+    EXPECT_EQ(list->model()->index(999'999, 0).data().toString(), "[999999]Succes>file999999.txt");
+}
+
+}  // namespace
+}  // namespace zsr::config::qt

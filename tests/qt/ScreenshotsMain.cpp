@@ -1,0 +1,52 @@
+// Renders the Linux configuration window on each of its six inner pages and
+// a log window into PNG files, for scripts/screenshots.sh (not a test).
+// Usage: zsr_qt_screens <program folder, ending in "/"> <output folder>
+#include <QApplication>
+#include <QTabWidget>
+
+#include "config/linux/ElevatedServiceProgram.h"
+#include "config/qt/MainWindow.h"
+#include "config/linux/SystemdServiceControl.h"
+#include "tray/qt/LogWindow.h"
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 3)
+        return 2;
+    QApplication application(argc, argv);
+    const std::string folder = argv[1];
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    using namespace zsr::config;
+    linux::SystemdServiceControl services;
+    linux::ElevatedServiceProgram runner(linux::SystemElevation(), [](const std::string&) {});
+    auto window = qt::MainWindow::Create({folder, "1.2.1", services, runner});
+    if (!window)
+        return 1;
+    window->show();
+    window->Form().TimerServiceTimer();
+    const char* sides[] = {"upload", "download"};
+    const char* pages[] = {"options", "proxy", "log"};
+    for (int top = 0; top < 2; ++top) {
+        window->ShowPage(top);
+        for (int inner = 0; inner < 3; ++inner) {
+            static_cast<QTabWidget*>(window->InnerTabs(top))->setCurrentIndex(inner);
+            Settle();
+            window->grab().save(QStringLiteral("%1/linux-config-%2-%3.png").arg(out, sides[top], pages[inner]));
+        }
+    }
+    zsr::qt::LogWindow log("Log upload", folder + "Upload.log");
+    log.show();
+    Settle();
+    log.grab().save(out + QStringLiteral("/linux-log-window.png"));
+    return 0;
+}

@@ -1,0 +1,32 @@
+// A listening socket on 127.0.0.1 for the servers that tests and benchmarks
+// run; what it accepts is a platform connection, as the clients' own are.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/socket.h"
+
+namespace zsr::test {
+
+class TcpListener {
+public:
+    // Port 0 picks a free port; `backlog` bounds the connections waiting to be accepted.
+    static std::unique_ptr<TcpListener> OpenLoopback(uint16_t port = 0, int backlog = 64);
+
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+
+    uint16_t Port() const { return m_port; }
+    // The next connection, or nullptr when none came within `timeoutMs`.
+    std::unique_ptr<platform::TcpConnection> Accept(int timeoutMs);
+
+    TcpListener(intptr_t handle, uint16_t port) : m_handle(handle), m_port(port) {}
+
+private:
+    intptr_t m_handle;
+    uint16_t m_port;
+};
+
+}  // namespace zsr::test

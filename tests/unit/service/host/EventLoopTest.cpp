@@ -1,0 +1,290 @@
+// The event loop and its timers: ticks once per interval, off and on again
+// restarts the interval, ticks never overlap, a stop is honoured after the
+// running tick, and errors that escape a tick go to the error handler.
+// Intervals are short (tens of milliseconds); the service's 1000 ms is only
+// its setting.
+#include "platform/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "base/Error.h"
+
+namespace zsr::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Moment = std::chrono::steady_clock::time_point;
+
+Moment Now() { return std::chrono::steady_clock::now(); }
+
+// Window timers may round an interval to the system tick; allow that much early.
+constexpr auto kEarlyTolerance = 5ms;
+
+// Ends a loop that would otherwise hang a failing test.
+class Watchdog {
+public:
+    explicit Watchdog(EventLoop& loop) : m_timer(loop, 5000ms, [this, &loop] {
+        m_fired = true;
+        loop.Quit();
+    })
+    {
+        m_timer.SetEnabled(true);
+    }
+    ~Watchdog() { EXPECT_FALSE(m_fired) << "the loop had to be stopped by the watchdog"; }
+
+private:
+    Timer m_timer;
+    bool m_fired = false;
+};
+
+TEST(EventLoop, TicksOncePerIntervalWhileEnabled)
+{
+    EventLoop loop;
+    Watchdog watchdog(loop);
+    std::vector<Moment> ticks;
+    Timer timer(loop, 30ms, [&] {
+        ticks.push_back(Now());
+        if (ticks.size() == 4) {
+            timer.SetEnabled(false);
+            loop.Quit();
+        }
+    });
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_EQ(timer.Interval(), 30ms);
+    const Moment enabled = Now();
+    timer.SetEnabled(true);
+    loop.Run();
+
+    // Tick n comes no earlier than n intervals after the switch on.
+    ASSERT_EQ(ticks.size(), 4u);
+    for (size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_GE(ticks[i] - enabled, 30ms * static_cast<int>(i + 1) - kEarlyTolerance) << "tick " << i;
+}
+
+TEST(EventLoop, SwitchingOffAndOnRestartsTheInterval)
+{
+    EventLoop loop;
+    Watchdog watchdog(loop);
+    Moment restarted {};
+    Moment firstTick {};
+    Timer timer(loop, 80ms, [&] {
+        firstTick = Now();
+        loop.Quit();
+    });
+    Timer restarter(loop, 40ms, [&] {
+        restarter.SetEnabled(false);
+        restarted = Now();
+        timer.SetEnabled(false);
+        timer.SetEnabled(true);
+    });
+    timer.SetEnabled(true);
+    restarter.SetEnabled(true);
+    loop.Run();
+
+    // Without the restart the tick would have come 80 ms after the first switch on.
+    EXPECT_GE(firstTick - restarted, 80ms - kEarlyTolerance);
+}
+
+TEST(EventLoop, SwitchingOnATimerThatIsOnChangesNothing)
+{
+    EventLoop loop;
+    Watchdog watchdog(loop);
+    Moment switchedAgain {};
+    Moment firstTick {};
+    Timer timer(loop, 200ms, [&] {
+        firstTick = Now();
+        loop.Quit();
+    });
+    Timer again(loop, 100ms, [&] {
+        again.SetEnabled(false);
+        switchedAgain = Now();
+        timer.SetEnabled(true);
+    });
+    timer.SetEnabled(true);
+    again.SetEnabled(true);
+    loop.Run();
+
+    // A restart would have put the tick a whole interval after the second switch.
+    EXPECT_LT(firstTick - switchedAgain, 200ms);
+}
+
+TEST(EventLoop, TicksNeverOverlapAndSlowTicksDelayTheNext)
+{
+    EventLoop loop;
+    Watchdog watchdog(loop);
+    std::atomic<int> running {0};
+    int mostAtOnce = 0;
+    int ticksA = 0;
+    int ticksB = 0;
+    std::vector<Moment> startsA;
+    const auto slowTick = [&](int& count, std::vector<Moment>* starts) {
+        const int now = ++running;
+        mostAtOnce = std::max(mostAtOnce, now);
+        ++count;
+        if (starts)
+            starts->push_back(Now());
+        std::this_thread::sleep_for(50ms);
+        --running;
+        if (ticksA + ticksB >= 6)
+            loop.Quit();
+    };
+    Timer a(loop, 20ms, [&] { slowTick(ticksA, &startsA); });
+    Timer b(loop, 20ms, [&] { slowTick(ticksB, nullptr); });
+    a.SetEnabled(true);
+    b.SetEnabled(true);
+    loop.Run();
+
+    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_GE(ticksA, 2);
+    EXPECT_GE(ticksB, 2);
+    for (size_t i = 1; i < startsA.size(); ++i)
+        EXPECT_GE(startsA[i] - startsA[i - 1], 50ms) << "tick " << i;
+}
+
+// A stop request from another thread while a tick runs: the tick is not
+// interrupted, and no tick starts after it, even though the tick switches its
+// own timer on again at its end (as the download tick does).
+TEST(EventLoop, StopFromAnotherThreadIsHonouredAfterTheRunningTick)
+{
+    EventLoop loop;
+    Watchdog watchdog(loop);
+    int ticks = 0;
+    bool tickEnded = false;
+    Timer timer(loop, 20ms, [&] {
+        ++ticks;
+        timer.SetEnabled(false);
+        std::thread stopRequest([&] {
+            timer.SetEnabled(false);
+            loop.Quit();
+        });
+        stopRequest.join();
+        std::this_thread::sleep_for(60ms);
+        timer.SetEnabled(true);
+        tickEnded = true;
+    });
+    timer.SetEnabled(true);
+    loop.Run();
+
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(tickEnded);
+}
+
+TEST(EventLoop, QuitDuringATickEndsTheLoopWhenTheTickReturns)
+{
+    EventLoop loop;
+    Watchdog watchdog(loop);
+    int ticks = 0;
+    bool tickEnded = false;
+    Timer timer(loop, 20ms, [&] {
+        ++ticks;
+        std::thread([&] { loop.Quit(); }).join();
+        std::this_thread::sleep_for(50ms);  // longer than the interval
+        tickEnded = true;
+    });
+    timer.SetEnabled(true);
+    loop.Run();
+
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(tickEnded);
+    EXPECT_TRUE(timer.Enabled());
+}
+
+TEST(EventLoop, AnErrorThatEscapesATickGoesToTheHandlerAndTheTicksGoOn)
+{
+    EventLoop loop;
+    Watchdog watchdog(loop);
+    std::vector<std::string> errors;
+    loop.SetErrorHandler([&](const std::string& message) { errors.push_back(message); });
+    int ticks = 0;
+    Timer timer(loop, 20ms, [&] {
+        ++ticks;
+        if (ticks == 1)
+            throw Error("Socket Error # 10061\r\nConnection refused.");
+        if (ticks == 2)
+            throw 42;
+        loop.Quit();
+    });
+    timer.SetEnabled(true);
+    loop.Run();
+
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(errors, (std::vector<std::string> {"Socket Error # 10061\r\nConnection refused.", "Unknown exception"}));
+}
+
+TEST(EventLoop, PostedWorkRunsOnTheLoopThread)
+{
+    EventLoop loop;
+    Watchdog watchdog(loop);
+    const auto loopThread = std::this_thread::get_id();
+    std::thread::id ranOn;
+    std::vector<int> order;
+    std::thread poster([&] {
+        loop.Post([&] { order.push_back(1); });
+        loop.Post([&] {
+            order.push_back(2);
+            ranOn = std::this_thread::get_id();
+            loop.Quit();
+        });
+    });
+    loop.Run();
+    poster.join();
+
+    EXPECT_EQ(ranOn, loopThread);
+    EXPECT_EQ(order, (std::vector<int> {1, 2}));
+}
+
+TEST(EventLoop, ATimerSwitchedOnFromAnotherThreadTicksOnTheLoopThread)
+{
+    EventLoop loop;
+    Watchdog watchdog(loop);
+    const auto loopThread = std::this_thread::get_id();
+    std::thread::id tickedOn;
+    Timer timer(loop, 20ms, [&] {
+        tickedOn = std::this_thread::get_id();
+        loop.Quit();
+    });
+    std::thread([&] { timer.SetEnabled(true); }).join();
+    EXPECT_TRUE(timer.Enabled());
+    loop.Run();
+
+    EXPECT_EQ(tickedOn, loopThread);
+}
+
+TEST(EventLoop, ATimerSwitchedOffFromAnotherThreadStopsTicking)
+{
+    EventLoop loop;
+    Watchdog watchdog(loop);
+    int ticks = 0;
+    Timer timer(loop, 20ms, [&] {
+        ++ticks;
+        std::thread([&] { timer.SetEnabled(false); }).join();
+    });
+    Timer end(loop, 200ms, [&] { loop.Quit(); });
+    timer.SetEnabled(true);
+    end.SetEnabled(true);
+    loop.Run();
+
+    EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(timer.Enabled());
+}
+
+TEST(EventLoop, AQuitBeforeRunMakesRunReturnAtOnce)
+{
+    EventLoop loop;
+    Watchdog watchdog(loop);
+    bool ticked = false;
+    Timer timer(loop, 10ms, [&] { ticked = true; });
+    timer.SetEnabled(true);
+    loop.Quit();
+    std::this_thread::sleep_for(30ms);
+    loop.Run();
+
+    EXPECT_FALSE(ticked);
+}
+
+}  // namespace
+}  // namespace zsr::platform

@@ -1,0 +1,258 @@
+// The log component on real files: the file after every entry, a file that
+// was there before or that another program edited, cut or removed, AutoSave,
+// the destructor, failures and crash leftovers. The entries are read back
+// from the file, as the log windows read them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/Error.h"
+#include "platform/paths.h"
+#include "service/logs/LogFile.h"
+#include "service/logs/LogFileReader.h"
+#include "service/logs/LogRecord.h"
+#include "service/logs/LogTimeText.h"
+#include "tests/support/TempDir.h"
+
+namespace zsr {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+std::vector<std::string> NamesIn(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Record(const std::string& time, const std::string& title, const std::string& description)
+{
+    std::string text;
+    AppendRecord(text, {time, title, description});
+    return text;
+}
+
+TEST(LogFile, NoFileAtStartFirstEntryCreatesIt)
+{
+    TempDir dir;
+    ManualClock clock({2011, 3, 14, 10, 22, 5, 0});
+    LogFile log(clock);
+    log.SetFileName(dir.File("Upload.log"));
+    log.SetAutoSave(true);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Upload.log")));
+
+    log.AddEntry("Succes", "report.txt");
+    const std::vector<LogEntry> entries = ReadLogFile(dir.File("Upload.log"));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Time, LogTimeText({2011, 3, 14, 10, 22, 5, 0}));
+    EXPECT_EQ(ReadFileBytes(dir.File("Upload.log")), "[" + entries[0].Time + "]Succes>report.txt\r\n");
+    EXPECT_EQ(log.PendingRecords(), "");
+}
+
+TEST(LogFile, EntryAtMidnightHasTheDateAlone)
+{
+    TempDir dir;
+    ManualClock clock({2024, 1, 31, 0, 0, 0, 999});
+    LogFile log(clock);
+    log.SetFileName(dir.File("Upload.log"));
+    log.SetAutoSave(true);
+    log.AddEntry("a", "");
+    clock.Set({2024, 1, 31, 0, 0, 1, 0});
+    log.AddEntry("b", "");
+    const std::vector<LogEntry> entries = ReadLogFile(dir.File("Upload.log"));
+    ASSERT_EQ(entries.size(), 2u);
+    const std::string date = entries[0].Time;
+    EXPECT_FALSE(date.empty());
+    EXPECT_NE(date.back(), ' ');
+    EXPECT_EQ(entries[1].Time.substr(0, date.size() + 1), date + " ");
+    EXPECT_GT(entries[1].Time.size(), date.size() + 1);
+}
+
+TEST(LogFile, AutoSaveBeforeFileNameStaysOff)
+{
+    TempDir dir;
+    ManualClock clock({2024, 1, 2, 9, 0, 0, 0});
+    LogFile log(clock);
+    log.SetAutoSave(true);
+    EXPECT_FALSE(log.AutoSave());
+    log.SetFileName(dir.File("Upload.log"));
+    log.AddEntry("a", "b");
+    EXPECT_EQ(log.PendingRecords(), Record(LogTimeText(clock.Now()), "a", "b"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Upload.log")));
+}
+
+TEST(LogFile, AFileThereAtStartIsAppendedToAsItStands)
+{
+    TempDir dir;
+    const std::string path = dir.File("Upload.log");
+    // Edited by hand: LF line ends, a stray line before the first record,
+    // a title with an escaped ">", a record without separator.
+    const std::string edited = "edited by hand\n[1/2/2024 9:00:00 AM]Incearca>a.txt\n[1/2/2024 9:00:01 AM]x>>y>z\n[1/2/2024]Note\n";
+    WriteFileBytes(path, edited);
+    ManualClock clock({2024, 1, 2, 9, 0, 2, 0});
+    LogFile log(clock);
+    log.SetFileName(path);
+    EXPECT_EQ(ReadFileBytes(path), edited);  // taking the name reads nothing and writes nothing
+
+    log.SetAutoSave(true);
+    log.AddEntry("Succes", "b.txt");
+    EXPECT_EQ(ReadFileBytes(path), edited + Record(LogTimeText(clock.Now()), "Succes", "b.txt"));
+    const std::vector<LogEntry> entries = ReadLogFile(path);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[1].Title, "x>y");
+    EXPECT_EQ(entries[2].Title, "Note");
+    EXPECT_EQ(entries[3].Description, "b.txt");
+}
+
+TEST(LogFile, MultiLineDescriptionSurvivesARestart)
+{
+    TempDir dir;
+    const std::string path = dir.File("Download.log");
+    ManualClock clock({2024, 3, 5, 14, 7, 9, 0});
+    const std::string answer = "<html>\r\n[404] not here\n\r\n</html>\r";
+    std::string written;
+    {
+        LogFile log(clock);
+        log.SetFileName(path);
+        log.SetAutoSave(true);
+        log.AddEntry("PHP Output", answer);
+        log.AddEntry("Succes", ">x");
+        written = ReadFileBytes(path);
+    }
+    LogFile log(clock);
+    log.SetFileName(path);
+    log.SetAutoSave(true);
+    log.AddEntry("Succes", "next");
+    EXPECT_EQ(ReadFileBytes(path), written + Record(LogTimeText(clock.Now()), "Succes", "next"));
+    const std::vector<LogEntry> entries = ReadLogFile(path);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].Description, answer);
+    EXPECT_EQ(entries[1].Description, ">x");
+}
+
+struct ForeignChange {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+    std::function<std::string(const std::string& before)> left;  // what the change leaves of the file
+};
+
+TEST(LogFile, WhatAnotherProgramDidIsKeptAndNewRecordsFollowOnALineOfTheirOwn)
+{
+    const std::vector<ForeignChange> changes = {
+        {"appended a line", [](const std::string& path) { WriteFileBytes(path, ReadFileBytes(path) + "[1/1/2000]hand>edit\r\n"); },
+            [](const std::string& before) { return before + "[1/1/2000]hand>edit\r\n"; }},
+        {"cut it inside a record", [](const std::string& path) { WriteFileBytes(path, ReadFileBytes(path).substr(0, 30)); },
+            [](const std::string& before) { return before.substr(0, 30) + "\r\n"; }},
+        {"emptied it", [](const std::string& path) { WriteFileBytes(path, ""); }, [](const std::string&) { return ""; }},
+        {"replaced it", [](const std::string& path) { WriteFileBytes(path, "new text"); },
+            [](const std::string&) { return "new text\r\n"; }},
+        {"removed it", [](const std::string& path) { std::filesystem::remove(path); }, [](const std::string&) { return ""; }},
+    };
+    for (const ForeignChange& foreign : changes) {
+        SCOPED_TRACE(foreign.name);
+        TempDir dir;
+        const std::string path = dir.File("Upload.log");
+        ManualClock clock({2024, 1, 2, 9, 0, 0, 0});
+        LogFile log(clock);
+        log.SetFileName(path);
+        log.SetAutoSave(true);
+        for (int i = 0; i < 3; ++i)
+            log.AddEntry("Incearca", "file" + std::to_string(i) + ".txt");
+        const std::string before = ReadFileBytes(path);
+        foreign.change(path);
+        log.AddEntry("Succes", "after");
+        EXPECT_EQ(ReadFileBytes(path), foreign.left(before) + Record(LogTimeText(clock.Now()), "Succes", "after"));
+        EXPECT_EQ(NamesIn(dir), std::vector<std::string> {"Upload.log"});
+    }
+}
+
+TEST(LogFile, DestructorWritesWhatWaitsOnceMore)
+{
+    TempDir dir;
+    const std::string folder = dir.Folder() + "logs";
+    const std::string path = folder + platform::kPathSeparator + "Error.log";
+    ManualClock clock({2024, 1, 2, 9, 0, 0, 0});
+    {
+        LogFile log(clock);
+        log.SetFileName(path);
+        log.SetAutoSave(true);
+        EXPECT_THROW(log.AddEntry("Eroare", "x"), Error);
+        std::filesystem::create_directory(folder);
+    }
+    EXPECT_EQ(ReadFileBytes(path), Record(LogTimeText(clock.Now()), "Eroare", "x"));
+    {
+        LogFile log(clock);
+        log.SetFileName(dir.File("Other.log"));
+        log.AddEntry("Eroare", "x");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Other.log")));
+}
+
+TEST(LogFile, CannotCreateKeepsTheEntryForTheNextWrite)
+{
+    TempDir dir;
+    const std::string folder = dir.Folder() + "logs";
+    const std::string path = folder + platform::kPathSeparator + "Upload.log";
+    ManualClock clock({2024, 1, 2, 9, 0, 0, 0});
+    LogFile log(clock);
+    log.SetFileName(path);
+    log.SetAutoSave(true);
+    try {
+        log.AddEntry("Incearca", "a.txt");
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        const std::string prefix = "Cannot create file \"" + path + "\". ";
+        EXPECT_EQ(std::string(error.what()).substr(0, prefix.size()), prefix);
+        EXPECT_GT(std::string(error.what()).size(), prefix.size());
+    }
+    const std::string waiting = Record(LogTimeText(clock.Now()), "Incearca", "a.txt");
+    EXPECT_EQ(log.PendingRecords(), waiting);
+
+    std::filesystem::create_directory(folder);
+    log.AddEntry("Succes", "a.txt");
+    EXPECT_EQ(ReadFileBytes(path), waiting + Record(LogTimeText(clock.Now()), "Succes", "a.txt"));
+    EXPECT_EQ(log.PendingRecords(), "");
+}
+
+TEST(LogFile, LeftoverTemporariesAreRemovedAndNeverRead)
+{
+    TempDir dir;
+    const std::string path = dir.File("Upload.log");
+    WriteFileBytes(path, "[1/2/2024]a>b\r\n");
+    // What a crash between writing and renaming left behind (earlier versions
+    // rewrote the log through a temporary file).
+    WriteFileBytes(path + ".~zsr123-4.tmp", "[1/2/2024]half>writ");
+    WriteFileBytes(dir.File("Download.log.~zsr123-5.tmp"), "[1/2/2024]other>log");
+    WriteFileBytes(dir.File("Upload.log.~zsrnot-ours.tmp"), "kept");
+    ManualClock clock;
+    LogFile log(clock);
+    log.SetFileName(path);
+    EXPECT_EQ(NamesIn(dir), (std::vector<std::string> {"Download.log.~zsr123-5.tmp", "Upload.log", "Upload.log.~zsrnot-ours.tmp"}));
+    log.SetAutoSave(true);
+    log.AddEntry("c", "d");
+    const std::vector<LogEntry> entries = ReadLogFile(path);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Title, "a");
+}
+
+TEST(LogFile, SetFileNameOnAMissingFileKeepsWhatWaits)
+{
+    TempDir dir;
+    ManualClock clock;
+    LogFile log(clock);
+    log.AddEntry("a", "b");
+    const std::string waiting = log.PendingRecords();
+    log.SetFileName(dir.File("Upload.log"));
+    EXPECT_EQ(log.PendingRecords(), waiting);
+    EXPECT_EQ(log.FileName(), dir.File("Upload.log"));
+}
+
+TEST(ReadLogFile, AMissingFileHasNoEntries) { EXPECT_TRUE(ReadLogFile(TempDir().File("none.log")).empty()); }
+
+}  // namespace
+}  // namespace zsr
