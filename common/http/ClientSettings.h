@@ -1,5 +1,5 @@
-// The settings that shape a client's dialogue with the scripts (the published
-// properties of the original component), with the two sets the system uses.
+// The settings that shape a client's dialogue with the scripts (agent, time-outs,
+// bounds, redirects), with the two sets the system uses.
 #pragma once
 
 #include <cstddef>

@@ -31,7 +31,8 @@ struct UploadOutcome {
     std::string errorText;  // the message of an unexpected error
 };
 
-// Builds and posts the form of one file (steps 2 to 6 of a file).
+// Builds and posts the form of one file: the file part, the identifier, the
+// post; an unattached file still goes out as an empty post.
 UploadOutcome PostOneFile(TZSRService& service, const std::string& name)
 {
     UploadOutcome outcome;
