@@ -33,15 +33,15 @@ QString Name(std::string_view name) { return QString::fromLatin1(name.data(), st
 
 }  // namespace
 
-std::unique_ptr<MainWindow> MainWindow::Create(const MainWindowParts& parts)
+std::unique_ptr<MainWindow> MainWindow::Create(const MainWindowSetup& setup)
 {
-    std::unique_ptr<MainWindow> window(new MainWindow(parts));
+    std::unique_ptr<MainWindow> window(new MainWindow(setup));
     if (!window->m_form->FormCreate())
         return nullptr;
     return window;
 }
 
-MainWindow::MainWindow(const MainWindowParts& parts)
+MainWindow::MainWindow(const MainWindowSetup& setup)
 {
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     setWindowIcon(LogoIcon());
@@ -58,8 +58,8 @@ MainWindow::MainWindow(const MainWindowParts& parts)
     LayOutClientArea(client, m_controls);
     setCentralWidget(client);
 
-    m_form = std::make_unique<TMainForm>(MainFormParts {*this, *this, parts.serviceProgram, parts.services,
-        parts.programFolder, parts.versionText, parts.serviceProgramFile});
+    m_form = std::make_unique<TMainForm>(MainFormParts {*this, *this, setup.serviceProgram, setup.services,
+        setup.programFolder, setup.versionText, setup.serviceProgramFile});
     for (const LogSide side : {LogSide::Upload, LogSide::Download}) {
         QListView* list = m_controls.logLists[SideOf(side)];
         m_logModels[SideOf(side)] = new LogListModel(list, *m_form, side);
@@ -197,7 +197,5 @@ void MainWindow::SetEnabled(bool enabled)
     else if (!m_timerService->isActive())
         m_timerService->start();
 }
-
-bool MainWindow::Enabled() const { return m_timerService->isActive(); }
 
 }  // namespace zsr::config::qt

@@ -22,7 +22,7 @@ namespace zsr::config::qt {
 
 class LogListModel;
 
-struct MainWindowParts {
+struct MainWindowSetup {
     std::string programFolder;
     std::string versionText;
     platform::ServiceControlCalls& services;
@@ -33,7 +33,7 @@ struct MainWindowParts {
 class MainWindow final : public QMainWindow, public MainFormView, public ServiceTimer {
 public:
     // Null when the settings switch both directions off: the program then ends.
-    static std::unique_ptr<MainWindow> Create(const MainWindowParts& parts);
+    static std::unique_ptr<MainWindow> Create(const MainWindowSetup& setup);
     ~MainWindow() override;
 
     // MainFormView
@@ -54,13 +54,12 @@ public:
 
     // ServiceTimer
     void SetEnabled(bool enabled) override;
-    bool Enabled() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    explicit MainWindow(const MainWindowParts& parts);
+    explicit MainWindow(const MainWindowSetup& setup);
     void MakeMenu();
     void ConnectToPresenter();
 

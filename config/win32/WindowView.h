@@ -40,7 +40,6 @@ public:
 
     // ServiceTimer
     void SetEnabled(bool enabled) override;
-    bool Enabled() const override { return m_timerOn; }
 
 private:
     void RebuildTabs();
