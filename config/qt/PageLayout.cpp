@@ -12,19 +12,13 @@
 #include <QVBoxLayout>
 
 #include "config/ControlNames.h"
+#include "config/WindowMeasures.h"
 #include "config/qt/EditBoxes.h"
 #include "config/qt/Logo.h"
 #include "config/qt/WindowFonts.h"
 
 namespace zsr::config::qt {
 namespace {
-
-constexpr int kClientWidth = 454;
-constexpr int kClientHeight = 273;
-constexpr int kBorder = 5;
-constexpr int kGroupHeight = 37;
-constexpr int kButtonRowHeight = 39;
-constexpr int kLogStatusHeight = 20;
 
 // The fields of one direction, its widget names and the captions that differ.
 struct Side {
@@ -90,7 +84,7 @@ private:
     void StatusGroup()
     {
         auto* group = new QGroupBox(QStringLiteral(" Service status "), m_client);
-        group->setGeometry(kBorder, 0, kClientWidth - 2 * kBorder, kGroupHeight);
+        group->setGeometry(kBorder, 0, kClientWidth - 2 * kBorder, kStatusGroupHeight);
         auto* info = Named(new QLabel(group), NameOf(Label::lblInfo));
         info->setGeometry(8, 15, kClientWidth - 2 * kBorder - 16, 18);
         info->setAlignment(Qt::AlignCenter);
@@ -103,7 +97,7 @@ private:
     // tab, so a hidden third one stands for "no page shown".
     void TopPages()
     {
-        const int top = kGroupHeight + 3;
+        const int top = kStatusGroupHeight + 3;
         auto* tabs = Named(new QTabBar(m_client), "PageControl");
         tabs->addTab(QStringLiteral("Upload"));
         tabs->addTab(QStringLiteral("Download"));
@@ -176,8 +170,7 @@ private:
         return proxy;
     }
 
-    // The list over the "Refresh" row and a status bar of two panels, 370
-    // and 50 pixels wide.
+    // The list over the "Refresh" row and the status bar.
     QWidget* LogPage(const Side& side)
     {
         const size_t index = side.upload ? 0 : 1;
@@ -205,7 +198,7 @@ private:
 
         auto* statusBar = new QHBoxLayout;
         statusBar->setSpacing(2);
-        for (const int width : {370, 50}) {
+        for (const int width : kLogStatusPanelWidths) {
             auto* panel = new QLabel(log);
             panel->setFixedSize(width, kLogStatusHeight);
             panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "config/WindowMeasures.h"
 #include "config/win32/ControlIds.h"
 
 namespace zsr::config::win32 {
@@ -24,7 +25,9 @@ HMENU ControlNumber(int id)
 }  // namespace
 
 WindowFonts::WindowFonts()
-    : normal(MakeFont(9, FW_NORMAL)), bold(MakeFont(9, FW_BOLD)), status(MakeFont(11, FW_BOLD))
+    : normal(MakeFont(kWindowFontPixels, FW_NORMAL)),
+      bold(MakeFont(kWindowFontPixels, FW_BOLD)),
+      status(MakeFont(kStatusFontPixels, FW_BOLD))
 {
 }
 

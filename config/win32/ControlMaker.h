@@ -8,8 +8,8 @@
 
 namespace zsr::config::win32 {
 
-// Tahoma of 9 pixels for the controls, bold for the version labels, and
-// 11 pixels bold for the service status.
+// The window's font for the controls, bold for the version labels, and the
+// service status's.
 struct WindowFonts {
     WindowFonts();
     ~WindowFonts();

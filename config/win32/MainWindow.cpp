@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "config/LangStrings.h"
+#include "config/WindowMeasures.h"
 #include "config/win32/ControlIds.h"
 #include "config/win32/ControlMaker.h"
 #include "config/win32/MessageRouting.h"
@@ -12,9 +13,6 @@
 namespace zsr::config::win32 {
 
 namespace {
-
-constexpr int kClientWidth = 454;
-constexpr int kClientHeight = 273;
 
 void RegisterClasses(HINSTANCE instance)
 {

@@ -4,19 +4,13 @@
 
 #include <vector>
 
+#include "config/WindowMeasures.h"
 #include "config/win32/ControlTables.h"
 #include "config/win32/EditBoxes.h"
 
 namespace zsr::config::win32 {
 
 namespace {
-
-constexpr int kClientWidth = 454;
-constexpr int kClientHeight = 273;
-constexpr int kBorder = 5;
-constexpr int kStatusGroupHeight = 37;
-constexpr int kButtonRowHeight = 39;
-constexpr int kLogStatusHeight = 20;
 
 // The controls of one direction: their numbers and the captions that differ.
 struct Side {
@@ -158,8 +152,8 @@ private:
         m_make.Button(page, "Refresh", side.refresh, Rect(width - 72, listHeight + 3, 70, buttonHeight));
         HWND status = m_make.Control(page, STATUSCLASSNAMEA, "", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
             Rect(0, height - kLogStatusHeight, width, kLogStatusHeight), side.logStatus);
-        // Two panels, 370 and 50 pixels wide, by their right edges.
-        int parts[2] = {370, 420};
+        // The panels by their right edges.
+        int parts[2] = {kLogStatusPanelWidths[0], kLogStatusPanelWidths[0] + kLogStatusPanelWidths[1]};
         SendMessageA(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
         m_controls.logStatus[sideIndex] = status;
     }
