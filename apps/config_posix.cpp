@@ -7,8 +7,8 @@
 #include "common/version/VersionText.h"
 #include "config/LangStrings.h"
 #include "config/linux/ElevatedServiceProgram.h"
-#include "config/qt/MainWindow.h"
 #include "config/linux/SystemdServiceControl.h"
+#include "config/qt/MainWindow.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 

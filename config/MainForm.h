@@ -66,7 +66,6 @@ public:
     std::string LogLine(LogSide side, size_t index) const;
 
     const std::string& ServiceProgramPath() const { return m_serviceProgramPath; }
-    const std::string& SettingsPath() const { return m_settingsPath; }
 
 private:
     struct LinkTestFields {
@@ -92,6 +91,8 @@ private:
     std::string m_headquartersId;
     bool m_uploadSwitchedOff = false;
     bool m_downloadSwitchedOff = false;
+    // The one client of both "Test link" buttons; it keeps its cookies for
+    // the window's life.
     http::HttpClient IdHTTP;
     LogLines m_uploadLog;
     LogLines m_downloadLog;

@@ -84,12 +84,11 @@ public:
 };
 
 // The status poll's timer; it calls TMainForm::TimerServiceTimer once per
-// interval while enabled.
+// interval while enabled. Enabling it while it runs changes nothing.
 class ServiceTimer {
 public:
     virtual ~ServiceTimer() = default;
     virtual void SetEnabled(bool enabled) = 0;
-    virtual bool Enabled() const = 0;
 };
 
 // Runs the service program with one switch ("/install " or "/uninstall ",

@@ -1,30 +1,28 @@
-// TMainForm's window in Qt Widgets: the controls of the configuration window,
-// each event handed to the presenter, each view call turned into a control
-// change. The window's timer is the status poll's TimerService.
+// TMainForm's window in Qt Widgets: each event handed to the presenter, each
+// view call turned into a control change. The window's timer is the status
+// poll's TimerService. Every control the presenter names carries that name
+// as its objectName (config/ControlNames.h), as do the page control
+// ("PageControl"), its pages ("TabUpload", "TabDownload"), the log lists
+// ("LogList", "LogListDownload"), the other buttons ("btnTestPhpUpload",
+// "btnRefreshUpload", "btnClose" ...) and the timer.
 #pragma once
 
-#include <map>
+#include <array>
 #include <memory>
 
 #include <QMainWindow>
 
 #include "config/MainForm.h"
+#include "config/qt/WindowControls.h"
 
-class QAction;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QPushButton;
-class QStackedWidget;
-class QTabBar;
+class QMenu;
 class QTimer;
 
 namespace zsr::config::qt {
 
 class LogListModel;
 
-struct MainWindowParts {
+struct MainWindowSetup {
     std::string programFolder;
     std::string versionText;
     platform::ServiceControlCalls& services;
@@ -35,20 +33,8 @@ struct MainWindowParts {
 class MainWindow final : public QMainWindow, public MainFormView, public ServiceTimer {
 public:
     // Null when the settings switch both directions off: the program then ends.
-    static std::unique_ptr<MainWindow> Create(const MainWindowParts& parts);
+    static std::unique_ptr<MainWindow> Create(const MainWindowSetup& setup);
     ~MainWindow() override;
-
-    TMainForm& Form() { return *m_form; }
-    // The controls by the presenter's names, for tests and screenshots.
-    QLineEdit* Edit(Field field) const;
-    QCheckBox* Check(Field field) const;
-    QAction* ActionOf(Action action) const;
-    QPushButton* Button(Action action) const;
-    QLabel* LabelOf(Label label) const;
-    QTabBar* TopTabs() const { return m_topTabs; }
-    QWidget* InnerTabs(int page) const;
-    QListView* LogList(LogSide side) const;
-    QLabel* LogStatus(LogSide side) const;
 
     // MainFormView
     void SetText(Field field, const std::string& text) override;
@@ -59,7 +45,7 @@ public:
     void SetEnabled(Action action, bool enabled) override;
     void SetPageTabVisible(int page, bool visible) override;
     void ShowPage(int page) override;
-    int ShownPage() const override { return m_shownPage; }
+    int ShownPage() const override;
     void ShowMessage(const MessageBoxRequest& box) override;
     void SetLogLineCount(LogSide side, size_t count) override;
     void ScrollLogToLastLine(LogSide side) override;
@@ -68,21 +54,21 @@ public:
 
     // ServiceTimer
     void SetEnabled(bool enabled) override;
-    bool Enabled() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    explicit MainWindow(const MainWindowParts& parts);
-    struct Controls;
+    explicit MainWindow(const MainWindowSetup& setup);
+    void MakeMenu();
+    void ConnectToPresenter();
 
-    std::unique_ptr<Controls> m_controls;
-    std::unique_ptr<TMainForm> m_form;
-    QTabBar* m_topTabs = nullptr;
-    QStackedWidget* m_topPages = nullptr;
+    WindowControls m_controls;
+    std::array<LogListModel*, 2> m_logModels {};
+    QAction* m_exit = nullptr;
+    QMenu* m_language = nullptr;
     QTimer* m_timerService = nullptr;
-    int m_shownPage = kNoPage;
+    std::unique_ptr<TMainForm> m_form;
 };
 
 }  // namespace zsr::config::qt

@@ -31,13 +31,11 @@ public:
     // Shows the window centred, also when the program was started hidden.
     void Show();
     HWND Handle() const;
-    TMainForm& Form();
-
-    struct Impl;
 
 private:
-    explicit MainWindow(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> m_impl;
+    struct Parts;
+    explicit MainWindow(std::unique_ptr<Parts> parts);
+    std::unique_ptr<Parts> m_parts;
 };
 
 // Runs the thread's messages, with Tab, the & keys and Esc handled as in a

@@ -1,5 +1,6 @@
 // The Qt configuration window driven through its real controls: created from
-// an Options.ini, the change-tracking table typed and clicked, Apply writing
+// an Options.ini, the top page each Page value and switch shows and Apply
+// writes back, the change-tracking table typed and clicked, Apply writing
 // the exact file (protected passwords compared after unprotecting), a file
 // that cannot be written, the link test against php -S and a closed port with
 // the box's text read back, the number and folder boxes, Esc, a large log.
@@ -18,13 +19,15 @@
 #include <QTest>
 
 #include "common/settings/ProtectedText.h"
+#include "common/settings/Settings.h"
 #include "config/qt/MainWindow.h"
+#include "tests/qt/ConfigWindowDriver.h"
 #include "tests/qt/QtTestSupport.h"
 #include "tests/support/NoServices.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/PhpServer.h"
 
-namespace zsr::config::qt {
+namespace zsr::config::qt::test {
 namespace {
 
 using zsr::test::BoxOpenedBy;
@@ -82,28 +85,28 @@ TEST(ConfigWindow, CreationFromOptionsIni)
 
     EXPECT_EQ(window.windowTitle(), "ZOFA - Sentrel - by Kelbrook");
     EXPECT_EQ(window.centralWidget()->size(), QSize(454, 273));
-    EXPECT_EQ(window.Edit(Field::EditRootUpload)->text(), "/srv/in/");
-    EXPECT_EQ(window.Edit(Field::EditFormat)->text(), "*.csv");
-    EXPECT_TRUE(window.Check(Field::cbUploadEnableProxy)->isChecked());
-    EXPECT_EQ(window.Edit(Field::edUploadProxyPort)->text(), "3128");
-    EXPECT_EQ(window.Edit(Field::edUploadProxyPassword)->text(), "pa$$");
-    EXPECT_EQ(window.Edit(Field::edUploadProxyPassword)->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(window.Edit(Field::EditPhpDownload)->text(), "http://h/d.php");
-    EXPECT_FALSE(window.Check(Field::cbDownloadEnableProxy)->isChecked());
-    EXPECT_EQ(window.TopTabs()->tabText(0), "Upload [17]");
+    EXPECT_EQ(Box(window, Field::EditRootUpload)->text(), "/srv/in/");
+    EXPECT_EQ(Box(window, Field::EditFormat)->text(), "*.csv");
+    EXPECT_TRUE(CheckBox(window, Field::cbUploadEnableProxy)->isChecked());
+    EXPECT_EQ(Box(window, Field::edUploadProxyPort)->text(), "3128");
+    EXPECT_EQ(Box(window, Field::edUploadProxyPassword)->text(), "pa$$");
+    EXPECT_EQ(Box(window, Field::edUploadProxyPassword)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Box(window, Field::EditPhpDownload)->text(), "http://h/d.php");
+    EXPECT_FALSE(CheckBox(window, Field::cbDownloadEnableProxy)->isChecked());
+    EXPECT_EQ(Find<QTabBar>(window, "PageControl")->tabText(0), "Upload [17]");
     EXPECT_EQ(window.ShownPage(), 1);
-    EXPECT_EQ(window.TopTabs()->currentIndex(), 1);
-    EXPECT_EQ(window.LabelOf(Label::lblVersion1)->text(), "v1.2.1 ");
-    EXPECT_FALSE(window.Button(Action::btnApply)->isEnabled());
-    EXPECT_FALSE(window.Button(Action::btnOk)->isEnabled());
+    EXPECT_EQ(Find<QTabBar>(window, "PageControl")->currentIndex(), 1);
+    EXPECT_EQ(LabelOf(window, Label::lblVersion1)->text(), "v1.2.1 ");
+    EXPECT_FALSE(Button(window, Action::btnApply)->isEnabled());
+    EXPECT_FALSE(Button(window, Action::btnOk)->isEnabled());
     for (Action action : {Action::acStart, Action::acStop, Action::acInstall, Action::acUninstall})
-        EXPECT_FALSE(window.ActionOf(action)->isEnabled());
+        EXPECT_FALSE(MenuItem(window, action)->isEnabled());
 
-    QAbstractItemModel* upload = window.LogList(LogSide::Upload)->model();
+    QAbstractItemModel* upload = Find<QListView>(window, "LogList")->model();
     ASSERT_EQ(upload->rowCount(), 3);
     EXPECT_EQ(upload->index(1, 0).data().toString(), "[2]Succes>a.txt");
     EXPECT_EQ(upload->index(2, 0).data().toString(), "PHP Output");
-    EXPECT_EQ(window.LogList(LogSide::Download)->model()->rowCount(), 0);
+    EXPECT_EQ(Find<QListView>(window, "LogListDownload")->model()->rowCount(), 0);
 }
 
 TEST(ConfigWindow, BothDirectionsOffMakesNoWindow)
@@ -112,13 +115,55 @@ TEST(ConfigWindow, BothDirectionsOffMakesNoWindow)
     EXPECT_FALSE(MainWindow::Create({fixture.folder.Folder(), "1.2.1", fixture.services, fixture.runs}));
 }
 
-TEST(ConfigWindow, UploadOffHidesItsTabAndShowsDownload)
+struct PageRow {
+    const char* name;
+    const char* options;
+    bool uploadTab, downloadTab;
+    int shownPage;  // kNoPage when neither page shows
+};
+
+class ConfigWindowPages : public ::testing::TestWithParam<PageRow> {};
+
+// What shows is what Apply writes as "Page". Hiding a tab must not count as
+// the user's choice of the other page.
+TEST_P(ConfigWindowPages, ShowThePageOfTheSettingsAndApplyWritesIt)
 {
-    Window fixture("[ZSR]\r\nPage=0\r\n[Upload]\r\ndisable=1\r\n");
+    const PageRow& row = GetParam();
+    Window fixture(row.options);
     MainWindow& window = fixture.Open();
-    EXPECT_FALSE(window.TopTabs()->isTabVisible(0));
-    EXPECT_TRUE(window.TopTabs()->isTabVisible(1));
-    EXPECT_EQ(window.ShownPage(), 1);
+    auto* tabs = Find<QTabBar>(window, "PageControl");
+    EXPECT_EQ(tabs->isTabVisible(kPageUpload), row.uploadTab);
+    EXPECT_EQ(tabs->isTabVisible(kPageDownload), row.downloadTab);
+    EXPECT_EQ(Find<QWidget>(window, "TabUpload")->isVisible(), row.shownPage == kPageUpload);
+    EXPECT_EQ(Find<QWidget>(window, "TabDownload")->isVisible(), row.shownPage == kPageDownload);
+    EXPECT_EQ(window.ShownPage(), row.shownPage);
+
+    QTest::keyClicks(Box(window, Field::EditPhpDownload), "x");
+    QTest::mouseClick(Button(window, Action::btnApply), Qt::LeftButton);
+    EXPECT_EQ(ReadSettings(fixture.File("Options.ini")).Page, row.shownPage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ConfigWindowPages,
+    ::testing::Values(PageRow {"PageOneShowsDownload", "[ZSR]\r\nPage=1\r\n", true, true, kPageDownload},
+        PageRow {"PageFiveShowsNoPage", "[ZSR]\r\nPage=5\r\n", true, true, kNoPage},
+        PageRow {"UploadOffWithPageZeroShowsDownload", "[ZSR]\r\nPage=0\r\n[Upload]\r\ndisable=1\r\n", false,
+            true, kPageDownload},
+        PageRow {"UploadOffWithPageFiveShowsNoPage", "[ZSR]\r\nPage=5\r\n[Upload]\r\ndisable=1\r\n", false,
+            true, kNoPage},
+        PageRow {"DownloadOffWithPageOneShowsUpload", "[ZSR]\r\nPage=1\r\n[Download]\r\ndisable=1\r\n", true,
+            false, kPageUpload}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConfigWindow, AClickOnATabAfterNoPageShowsItsPageForApply)
+{
+    Window fixture("[ZSR]\r\nPage=5\r\n[Upload]\r\ndisable=1\r\n");
+    MainWindow& window = fixture.Open();
+    auto* tabs = Find<QTabBar>(window, "PageControl");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kPageDownload).center());
+    EXPECT_TRUE(Find<QWidget>(window, "TabDownload")->isVisible());
+    QTest::keyClicks(Box(window, Field::EditPhpDownload), "x");
+    QTest::mouseClick(Button(window, Action::btnApply), Qt::LeftButton);
+    EXPECT_EQ(ReadSettings(fixture.File("Options.ini")).Page, kPageDownload);
 }
 
 struct TrackingRow {
@@ -135,14 +180,14 @@ TEST_P(ConfigWindowTracking, TypingOrClickingEnablesApplyAndOkOnlyForTrackedCont
     MainWindow& window = fixture.Open();
     const TrackingRow& row = GetParam();
     if (row.field == Field::cbUploadEnableProxy || row.field == Field::cbDownloadEnableProxy) {
-        QCheckBox* check = window.Check(row.field);
+        QCheckBox* check = CheckBox(window, row.field);
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
         ASSERT_TRUE(check->isChecked());
     } else {
-        QTest::keyClicks(window.Edit(row.field), "7");
+        QTest::keyClicks(Box(window, row.field), "7");
     }
-    EXPECT_EQ(window.Button(Action::btnApply)->isEnabled(), row.tracked);
-    EXPECT_EQ(window.Button(Action::btnOk)->isEnabled(), row.tracked);
+    EXPECT_EQ(Button(window, Action::btnApply)->isEnabled(), row.tracked);
+    EXPECT_EQ(Button(window, Action::btnOk)->isEnabled(), row.tracked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ConfigWindowTracking,
@@ -182,19 +227,20 @@ TEST(ConfigWindow, ApplyWritesTheExactFile)
 {
     Window fixture("[ZSR]\r\nPage=0\r\n[Upload]\r\nidHeadquarters=9\r\n");
     MainWindow& window = fixture.Open();
-    TypeInto(window.Edit(Field::EditRootUpload), " /srv/in ");
-    TypeInto(window.Edit(Field::EditPhpUpload), "http://127.0.0.1/u.php");
-    TypeInto(window.Edit(Field::edUploadProxyHost), "proxy.lan");
-    TypeInto(window.Edit(Field::edUploadProxyPort), "8x0");  // the x is refused
-    TypeInto(window.Edit(Field::edUploadProxyPassword), "s3cret");
-    QTest::mouseClick(window.Check(Field::cbUploadEnableProxy), Qt::LeftButton, {}, QPoint(6, 8));
-    TypeInto(window.Edit(Field::EditRootDownload), "/srv/out/");
-    TypeInto(window.Edit(Field::edDownloadProxyPort), "-12");
-    TypeInto(window.Edit(Field::edDownloadProxyPassword), "two");
-    QTest::mouseClick(window.TopTabs(), Qt::LeftButton, {}, window.TopTabs()->tabRect(1).center());
-    QTest::mouseClick(window.Button(Action::btnApply), Qt::LeftButton);
+    TypeInto(Box(window, Field::EditRootUpload), " /srv/in ");
+    TypeInto(Box(window, Field::EditPhpUpload), "http://127.0.0.1/u.php");
+    TypeInto(Box(window, Field::edUploadProxyHost), "proxy.lan");
+    TypeInto(Box(window, Field::edUploadProxyPort), "8x0");  // the x is refused
+    TypeInto(Box(window, Field::edUploadProxyPassword), "s3cret");
+    QTest::mouseClick(CheckBox(window, Field::cbUploadEnableProxy), Qt::LeftButton, {}, QPoint(6, 8));
+    TypeInto(Box(window, Field::EditRootDownload), "/srv/out/");
+    TypeInto(Box(window, Field::edDownloadProxyPort), "-12");
+    TypeInto(Box(window, Field::edDownloadProxyPassword), "two");
+    auto* tabs = Find<QTabBar>(window, "PageControl");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QTest::mouseClick(Button(window, Action::btnApply), Qt::LeftButton);
 
-    EXPECT_FALSE(window.Button(Action::btnApply)->isEnabled());
+    EXPECT_FALSE(Button(window, Action::btnApply)->isEnabled());
     EXPECT_EQ(PasswordsOpened(ReadFileBytes(fixture.File("Options.ini"))),
         "[ZSR]\r\nPage=1\r\n"
         "[Upload]\r\nidHeadquarters=9\r\nRoot= /srv/in \r\nPhp=http://127.0.0.1/u.php\r\nFormat=*.txt\r\n"
@@ -208,8 +254,8 @@ TEST(ConfigWindow, AFileThatCannotBeWrittenShowsUnableToWrite)
     Window fixture;
     std::filesystem::create_directory(fixture.File("Options.ini"));
     MainWindow& window = fixture.Open();
-    QTest::keyClicks(window.Edit(Field::EditFormat), "x");
-    const auto box = BoxOpenedBy([&] { QTest::mouseClick(window.Button(Action::btnOk), Qt::LeftButton); });
+    QTest::keyClicks(Box(window, Field::EditFormat), "x");
+    const auto box = BoxOpenedBy([&] { QTest::mouseClick(Button(window, Action::btnOk), Qt::LeftButton); });
     ASSERT_TRUE(box);
     EXPECT_EQ(box->caption, "ZOFASentrelConfig");
     EXPECT_EQ(box->text.toStdString(), "Unable to write to " + fixture.File("Options.ini") + ".");
@@ -223,20 +269,18 @@ TEST(ConfigWindow, LinkTestBoxesAgainstPhpAndAClosedPort)
     zsr::test::PhpServer php;
     Window fixture;
     MainWindow& window = fixture.Open();
-    QPushButton* test = nullptr;
-    for (QPushButton* button : window.findChildren<QPushButton*>())
-        if (button->text() == "Test link" && button->parentWidget()->isAncestorOf(window.Edit(Field::EditPhpUpload)))
-            test = button;
-    ASSERT_TRUE(test);
+    QPushButton* test = Find<QPushButton>(window, "btnTestPhpUpload");
+    EXPECT_EQ(test->text(), "Test link");
+    EXPECT_TRUE(test->parentWidget()->isAncestorOf(Box(window, Field::EditPhpUpload)));
 
-    TypeInto(window.Edit(Field::EditPhpUpload), QString::fromStdString(php.Url("upload.php")));
+    TypeInto(Box(window, Field::EditPhpUpload), QString::fromStdString(php.Url("upload.php")));
     auto box = BoxOpenedBy([&] { QTest::mouseClick(test, Qt::LeftButton); });
     ASSERT_TRUE(box);
     EXPECT_EQ(box->caption, "ZOFA - Sentrel - by Kelbrook");
     EXPECT_EQ(box->text, "The PHP script is accesible !");
     EXPECT_EQ(box->icon, QMessageBox::Information);
 
-    TypeInto(window.Edit(Field::EditPhpUpload),
+    TypeInto(Box(window, Field::EditPhpUpload),
         QString("http://127.0.0.1:%1/upload.php").arg(zsr::test::FreeLoopbackPort()));
     box = BoxOpenedBy([&] { QTest::mouseClick(test, Qt::LeftButton); });
     ASSERT_TRUE(box);
@@ -250,7 +294,7 @@ TEST(ConfigWindow, NumberBoxStepsAndRefusesLettersAndFolderBoxRefusesPaste)
 {
     Window fixture;
     MainWindow& window = fixture.Open();
-    QLineEdit* port = window.Edit(Field::edUploadProxyPort);
+    QLineEdit* port = Box(window, Field::edUploadProxyPort);
     TypeInto(port, "41a");
     EXPECT_EQ(port->text(), "41");
     QTest::keyClick(port, Qt::Key_Up);
@@ -259,7 +303,7 @@ TEST(ConfigWindow, NumberBoxStepsAndRefusesLettersAndFolderBoxRefusesPaste)
     QTest::keyClick(port, Qt::Key_Down);
     EXPECT_EQ(port->text(), "42");
 
-    QLineEdit* root = window.Edit(Field::EditRootUpload);
+    QLineEdit* root = Box(window, Field::EditRootUpload);
     QApplication::clipboard()->setText("/pasted/");
     root->setFocus();
     QTest::keyClick(root, Qt::Key_V, Qt::ControlModifier);
@@ -274,8 +318,8 @@ TEST(ConfigWindow, EscapeClosesWithoutWriting)
 {
     Window fixture;
     MainWindow& window = fixture.Open();
-    QTest::keyClicks(window.Edit(Field::EditFormat), "x");
-    QTest::keyClick(window.Edit(Field::EditFormat), Qt::Key_Escape);
+    QTest::keyClicks(Box(window, Field::EditFormat), "x");
+    QTest::keyClick(Box(window, Field::EditFormat), Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(std::filesystem::exists(fixture.File("Options.ini")));
 }
@@ -289,11 +333,11 @@ TEST(ConfigWindow, AMillionLineLogListsEveryLine)
         log += "[" + std::to_string(i) + "]Succes>file" + std::to_string(i) + ".txt\r\n";
     WriteFileBytes(fixture.File("Upload.log"), log);
     MainWindow& window = fixture.Open();
-    QListView* list = window.LogList(LogSide::Upload);
+    QListView* list = Find<QListView>(window, "LogList");
     ASSERT_EQ(list->model()->rowCount(), 1'000'000);
     list->scrollToBottom();
     EXPECT_EQ(list->model()->index(999'999, 0).data().toString(), "[999999]Succes>file999999.txt");
 }
 
 }  // namespace
-}  // namespace zsr::config::qt
+}  // namespace zsr::config::qt::test

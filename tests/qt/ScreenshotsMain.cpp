@@ -2,11 +2,13 @@
 // a log window into PNG files, for scripts/screenshots.sh (not a test).
 // Usage: zsr_qt_screens <program folder, ending in "/"> <output folder>
 #include <QApplication>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "config/linux/ElevatedServiceProgram.h"
-#include "config/qt/MainWindow.h"
 #include "config/linux/SystemdServiceControl.h"
+#include "config/qt/MainWindow.h"
+#include "tests/qt/ConfigWindowDriver.h"
 #include "tray/qt/LogWindow.h"
 
 namespace {
@@ -27,19 +29,21 @@ int main(int argc, char* argv[])
     const std::string folder = argv[1];
     const QString out = QString::fromLocal8Bit(argv[2]);
     using namespace zsr::config;
+    using qt::test::Find;
     linux::SystemdServiceControl services;
     linux::ElevatedServiceProgram runner(linux::SystemElevation(), [](const std::string&) {});
     auto window = qt::MainWindow::Create({folder, "1.2.1", services, runner});
     if (!window)
         return 1;
     window->show();
-    window->Form().TimerServiceTimer();
+    qt::test::TickServicePoll(*window);
     const char* sides[] = {"upload", "download"};
+    const char* pageNames[] = {"TabUpload", "TabDownload"};
     const char* pages[] = {"options", "proxy", "log"};
     for (int top = 0; top < 2; ++top) {
-        window->ShowPage(top);
+        Find<QTabBar>(*window, "PageControl")->setCurrentIndex(top);
         for (int inner = 0; inner < 3; ++inner) {
-            static_cast<QTabWidget*>(window->InnerTabs(top))->setCurrentIndex(inner);
+            Find<QTabWidget>(*window, pageNames[top])->setCurrentIndex(inner);
             Settle();
             window->grab().save(QStringLiteral("%1/linux-config-%2-%3.png").arg(out, sides[top], pages[inner]));
         }

@@ -12,14 +12,17 @@
 #include <QLabel>
 
 #include "config/linux/ElevatedServiceProgram.h"
-#include "config/qt/MainWindow.h"
 #include "config/linux/SystemdServiceControl.h"
+#include "config/qt/MainWindow.h"
+#include "tests/qt/ConfigWindowDriver.h"
 #include "tests/qt/QtTestSupport.h"
 #include "tests/qt/SystemdStandIn.h"
 
 namespace zsr::config::linux {
 namespace {
 
+using qt::test::MenuItem;
+using qt::test::TickServicePoll;
 using zsr::test::ProcessUntil;
 using zsr::test::ReadFileBytes;
 using zsr::test::TempDir;
@@ -47,12 +50,12 @@ struct PollWindow {
         zsr::test::TestApplication();
         window = qt::MainWindow::Create({folder.Folder(), "1.2.1", services, runner});
     }
-    std::string Status() const { return window->LabelOf(Label::lblInfo)->text().toStdString(); }
+    std::string Status() const { return qt::test::LabelOf(*window, Label::lblInfo)->text().toStdString(); }
     std::string Actions() const
     {
         std::string on;
         for (Action action : {Action::acStart, Action::acStop, Action::acInstall, Action::acUninstall})
-            on += window->ActionOf(action)->isEnabled() ? "1" : "0";
+            on += MenuItem(*window, action)->isEnabled() ? "1" : "0";
         return on;
     }
 };
@@ -83,7 +86,7 @@ TEST(SystemdPoll, FollowsTheUnitThroughItsStates)
     };
     for (const Step& step : steps) {
         systemd.SetUnit(step.loadState, step.activeState);
-        poll.window->Form().TimerServiceTimer();
+        TickServicePoll(*poll.window);
         EXPECT_EQ(poll.Status(), step.status) << step.loadState << " " << step.activeState;
         EXPECT_EQ(poll.Actions(), step.actions) << step.loadState << " " << step.activeState;
     }
@@ -99,15 +102,15 @@ TEST(SystemdPoll, StartAndStopGoToSystemdWithInteractiveAuthorisation)
     zsr::test::SystemdStandIn systemd(bus.Address());
     PollWindow poll(bus.Address());
     systemd.SetUnit("loaded", "inactive");
-    poll.window->Form().TimerServiceTimer();
+    TickServicePoll(*poll.window);
     ASSERT_EQ(poll.Actions(), "1001");
-    poll.window->ActionOf(Action::acStart)->trigger();
-    EXPECT_FALSE(poll.window->ActionOf(Action::acStart)->isEnabled());
+    MenuItem(*poll.window, Action::acStart)->trigger();
+    EXPECT_FALSE(MenuItem(*poll.window, Action::acStart)->isEnabled());
     systemd.SetUnit("loaded", "active");
-    poll.window->Form().TimerServiceTimer();
+    TickServicePoll(*poll.window);
     ASSERT_EQ(poll.Actions(), "0100");
-    poll.window->ActionOf(Action::acStop)->trigger();
-    EXPECT_FALSE(poll.window->ActionOf(Action::acStop)->isEnabled());
+    MenuItem(*poll.window, Action::acStop)->trigger();
+    EXPECT_FALSE(MenuItem(*poll.window, Action::acStop)->isEnabled());
 
     std::vector<zsr::test::UnitCall> jobs;
     ASSERT_TRUE(ProcessUntil(
@@ -133,7 +136,7 @@ TEST(SystemdPoll, NoBusAndABusWithoutSystemdShowNotInstalled)
     zsr::test::PrivateBus bus;  // nothing on it answers for systemd
     for (const QString& address : {QStringLiteral("unix:path=/nonexistent/zsr/bus"), bus.Address()}) {
         PollWindow poll(address);
-        poll.window->Form().TimerServiceTimer();
+        TickServicePoll(*poll.window);
         EXPECT_EQ(poll.Status(), "The service is not installed") << address.toStdString();
         EXPECT_EQ(poll.Actions(), "0010") << address.toStdString();
     }
@@ -157,12 +160,10 @@ TEST_P(ServiceProgramSwitch, PassesTheSwitchAsOneArgumentWithoutABlank)
     WriteRecordingScript(program, tools.File("service-arguments"));
     WriteRecordingScript(tools.File("pkexec"), tools.File("pkexec-arguments"), "exec \"$@\"");
 
-    if (row.install) {
-        poll.window->ActionOf(Action::acInstall)->setEnabled(true);
-        poll.window->ActionOf(Action::acInstall)->trigger();
-    } else {
-        poll.window->Form().acUninstallExecute();
-    }
+    // Chosen from the menu, as the poll would offer it with a service manager.
+    QAction* item = MenuItem(*poll.window, row.install ? Action::acInstall : Action::acUninstall);
+    item->setEnabled(true);
+    item->trigger();
     const std::string expected = row.install ? "/install\n" : "/uninstall\n";
     ASSERT_TRUE(ProcessUntil([&] { return std::filesystem::exists(tools.File("service-arguments")); }, 10000));
     EXPECT_EQ(ReadFileBytes(tools.File("service-arguments")), expected);

@@ -75,7 +75,6 @@ public:
 class ManualTimer final : public ServiceTimer {
 public:
     void SetEnabled(bool on) override { enabled = on; }
-    bool Enabled() const override { return enabled; }
     bool enabled = false;
 };
 

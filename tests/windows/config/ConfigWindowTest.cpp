@@ -1,7 +1,8 @@
 // The real configuration window under Wine, driven by messages: Apply writes
-// Options.ini as the boxes hold it, only tracked controls enable Apply, the
-// special boxes filter what they get, Esc closes, the log lists show a long
-// log and report one that cannot be opened, and the link test's boxes.
+// Options.ini as the boxes hold it, no page shows for an invalid Page with a
+// side switched off, only tracked controls enable Apply, the special boxes
+// filter what they get, Esc closes, the log lists show a long log and report
+// one that cannot be opened, and the link test's boxes.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -9,10 +10,11 @@
 
 #include <cstdlib>
 
+#include "common/settings/Settings.h"
 #include "config/win32/ControlIds.h"
 #include "config/win32/MainWindow.h"
-#include "tests/support/PasswordsOpened.h"
 #include "tests/support/NoServices.h"
+#include "tests/support/PasswordsOpened.h"
 #include "tests/support/TempDir.h"
 #include "tests/windows/config/WindowDriver.h"
 
@@ -95,6 +97,35 @@ TEST_F(ConfigWindow, ApplyWritesTheBoxesAsTyped)
         "EnableProxy=1\r\nProxyServer=\r\nProxyPort=0\r\nProxyUsername=\r\nProxyPassword=<two>\r\n");
     EXPECT_EQ(WindowText(FindControl(root, kIdEdUploadProxyPassword)), "pass word");
     EXPECT_EQ(SendMessageA(FindControl(root, kIdEdUploadProxyPassword), EM_GETPASSWORDCHAR, 0, 0), '*');
+}
+
+// The settings' page switched off and no valid page: no page shows, and
+// Apply writes -1 until a tab is chosen.
+TEST_F(ConfigWindow, PageFiveWithUploadsOffShowsNoPageUntilATabIsChosen)
+{
+    WriteFileBytes(folder.File("Options.ini"), "[ZSR]\r\nPage=5\r\n[Upload]\r\ndisable=1\r\n");
+    auto window = Open();
+    ASSERT_TRUE(window);
+    const HWND root = window->Handle();
+    const HWND pages = FindControl(root, kIdPageControl);
+    EXPECT_EQ(TabCtrl_GetItemCount(pages), 1);
+    EXPECT_EQ(TabCtrl_GetCurSel(pages), -1);
+    EXPECT_FALSE(IsWindowVisible(FindControl(root, kIdInnerTabsUpload)));
+    EXPECT_FALSE(IsWindowVisible(FindControl(root, kIdInnerTabsDownload)));
+    Type(root, kIdEditPhpDownload, "http://h/d.php");
+    Click(root, kIdApplyButton);
+    EXPECT_EQ(ReadSettings(folder.File("Options.ini")).Page, -1);
+
+    // A click on the one tab, "Download".
+    RECT tab {};
+    TabCtrl_GetItemRect(pages, 0, &tab);
+    const LPARAM centre = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    SendMessageA(pages, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    SendMessageA(pages, WM_LBUTTONUP, 0, centre);
+    EXPECT_TRUE(IsWindowVisible(FindControl(root, kIdInnerTabsDownload)));
+    Type(root, kIdEditPhpDownload, "http://h/d2.php");
+    Click(root, kIdApplyButton);
+    EXPECT_EQ(ReadSettings(folder.File("Options.ini")).Page, 1);
 }
 
 TEST_F(ConfigWindow, OnlyTrackedControlsEnableApply)
