@@ -40,7 +40,7 @@ public:
     TrayPresenter(const TrayPresenter&) = delete;
     TrayPresenter& operator=(const TrayPresenter&) = delete;
 
-    // Starts the view's poll and follows the state once at once.
+    // Starts the view's poll and follows the state right away.
     void Start();
 
     // Reads the published state and brings the icons in line with it; icons
@@ -62,16 +62,14 @@ public:
     // waiting; nothing happens when it is not there.
     void Configurare1Click();
 
-    const ServiceState& State() const { return m_state; }
-    TrayLog UploadLog() const;
-    TrayLog DownloadLog() const;
-
 private:
     struct ShownIcon {
         TrayIconView drawn;
         bool added = false;  // the tray host took it
     };
 
+    TrayLog UploadLog() const;
+    TrayLog DownloadLog() const;
     void Follow(TrayDirection direction);
     void ForgetAddedIcons();
     void Run(TrayCommand command);
