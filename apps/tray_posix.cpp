@@ -5,7 +5,8 @@
 #include "common/version/VersionText.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
-#include "tray/qt/TrayCompanion.h"
+#include "tray/TrayPresenter.h"
+#include "tray/qt/SystemTray.h"
 
 int main(int argc, char* argv[])
 {
@@ -16,6 +17,11 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("ZOFASentrelTray"));
     // Closing a log window must not end the companion.
     QApplication::setQuitOnLastWindowClosed(false);
-    zsr::qt::TrayCompanion companion({zsr::platform::RunningProgramFolder(), zsr::VersionText()});
+    const std::string folder = zsr::platform::RunningProgramFolder();
+    zsr::tray::qt::SystemTray view;
+    zsr::tray::TrayPresenter presenter(
+        {view, zsr::tray::PublishedStateOf(folder), folder, zsr::VersionText(), "ZOFASentrelConfig"});
+    view.ReportTo(presenter);
+    presenter.Start();
     return application.exec();
 }

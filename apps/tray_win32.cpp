@@ -2,21 +2,10 @@
 // own folder until the session ends.
 #include <windows.h>
 
-#include "tray/win32/TrayCompanion.h"
+#include "common/version/VersionText.h"
 #include "platform/paths.h"
-
-namespace {
-
-zsr::tray::TrayCompanion* g_companion = nullptr;
-
-// A timer procedure, so the state is followed in the log window's loop too.
-void CALLBACK PollTimer(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (g_companion)
-        g_companion->Poll();
-}
-
-}  // namespace
+#include "tray/TrayPresenter.h"
+#include "tray/win32/NotificationArea.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
@@ -25,17 +14,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (GetLastError() == ERROR_ALREADY_EXISTS)
         return 0;
 
-    zsr::tray::TrayCompanion companion(instance, zsr::platform::RunningProgramFolder());
-    g_companion = &companion;
-    companion.Poll();
-    const UINT_PTR timer = SetTimer(nullptr, 0, zsr::tray::kStatePollMs, PollTimer);
+    const std::string folder = zsr::platform::RunningProgramFolder();
+    zsr::tray::win32::NotificationArea view(instance);
+    zsr::tray::TrayPresenter presenter(
+        {view, zsr::tray::PublishedStateOf(folder), folder, zsr::VersionText(), "ZOFASentrelConfig.exe"});
+    view.ReportTo(presenter);
+    presenter.Start();
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    KillTimer(nullptr, timer);
-    g_companion = nullptr;
     CloseHandle(instanceMutex);
     return 0;
 }

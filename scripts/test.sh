@@ -15,6 +15,8 @@ scripts/fetch-test-data.sh
 
 # The layering rules of the tree, read from the includes before anything builds.
 scripts/check-layers.sh
+# The tray's views hold no decision of the presenter's.
+scripts/check-tray-views.sh
 
 # Permission tests run as root rerun themselves as user "nobody", which must
 # reach the tree (the test programs, the demo scripts php serves). A checkout

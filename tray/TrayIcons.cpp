@@ -1,7 +1,7 @@
 // The icon of a direction from the published state.
 #include "tray/TrayIcons.h"
 
-namespace zsr {
+namespace zsr::tray {
 
 std::string TrayTooltip(TrayDirection direction)
 {
@@ -14,4 +14,4 @@ TrayIconView TrayIconFor(TrayDirection direction, const ServiceState& state)
     return {state.Running && own.SwitchedOn, own.Indication, TrayTooltip(direction)};
 }
 
-}  // namespace zsr
+}  // namespace zsr::tray

@@ -6,7 +6,7 @@
 
 #include "service/state/ServiceState.h"
 
-namespace zsr {
+namespace zsr::tray {
 
 enum class TrayDirection { Upload, Download };
 
@@ -24,4 +24,4 @@ std::string TrayTooltip(TrayDirection direction);
 // Shown only while the service runs and the direction is switched on.
 TrayIconView TrayIconFor(TrayDirection direction, const ServiceState& state);
 
-}  // namespace zsr
+}  // namespace zsr::tray

@@ -1,10 +1,11 @@
 // PopupMenu1: all its items, then the separator rule.
 #include "tray/TrayMenu.h"
 
-namespace zsr {
+namespace zsr::tray {
 namespace {
 
-struct DesignItem {
+// An item of the menu and whether it shows in this state.
+struct Candidate {
     TrayMenuItem Item;
     bool Shown;
 };
@@ -17,7 +18,7 @@ TrayMenuItem Info(const char* name, std::string caption) { return {name, std::mo
 
 std::vector<TrayMenuItem> PopupMenu1Items(bool uploadOn, bool downloadOn, const std::string& versionText)
 {
-    const DesignItem design[] = {
+    const Candidate candidates[] = {
         {Separator("N1"), true},
         {Info("", "ZOFA Sentrel"), true},
         {Info("", "by Kelbrook"), true},
@@ -29,7 +30,7 @@ std::vector<TrayMenuItem> PopupMenu1Items(bool uploadOn, bool downloadOn, const 
         {{"Configurare1", "Options", false, true, true, TrayCommand::Options}, true},
     };
     std::vector<TrayMenuItem> items;
-    for (const DesignItem& entry : design) {
+    for (const Candidate& entry : candidates) {
         if (!entry.Shown)
             continue;
         if (entry.Item.Separator && (items.empty() || items.back().Separator))
@@ -43,4 +44,4 @@ std::vector<TrayMenuItem> PopupMenu1Items(bool uploadOn, bool downloadOn, const 
 
 TrayCommand DefaultTrayCommand() { return TrayCommand::Options; }
 
-}  // namespace zsr
+}  // namespace zsr::tray

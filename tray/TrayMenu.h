@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace zsr {
+namespace zsr::tray {
 
 enum class TrayCommand { None, ShowUploadLog, ShowDownloadLog, Options };
 
@@ -18,11 +18,12 @@ struct TrayMenuItem {
     TrayCommand Command = TrayCommand::None;
 };
 
-// The shown items in order. A direction's log item shows when it is switched
-// on; a separator never shows first, last or right after another shown one.
+// The shown items in order. A direction's log item shows when its flag is set
+// (the presenter sets it while the service runs and the direction is switched
+// on); a separator never shows first, last or right after another shown one.
 std::vector<TrayMenuItem> PopupMenu1Items(bool uploadOn, bool downloadOn, const std::string& versionText);
 
 // The command of the menu's default item ("Options").
 TrayCommand DefaultTrayCommand();
 
-}  // namespace zsr
+}  // namespace zsr::tray

@@ -20,7 +20,7 @@
 #include "tests/qt/QtTestSupport.h"
 #include "tests/support/TempDir.h"
 
-namespace zsr::qt {
+namespace zsr::tray::qt {
 namespace {
 
 using zsr::test::ReadFileBytes;
@@ -245,4 +245,4 @@ TEST(LogWindow, ALogThatCannotBeReadShowsWhyInsteadOfRows)
 }
 
 }  // namespace
-}  // namespace zsr::qt
+}  // namespace zsr::tray::qt

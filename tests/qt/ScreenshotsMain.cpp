@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
             window->grab().save(QStringLiteral("%1/linux-config-%2-%3.png").arg(out, sides[top], pages[inner]));
         }
     }
-    zsr::qt::LogWindow log("Log upload", folder + "Upload.log");
+    zsr::tray::qt::LogWindow log("Log upload", folder + "Upload.log");
     log.show();
     Settle();
     log.grab().save(out + QStringLiteral("/linux-log-window.png"));

@@ -6,7 +6,7 @@
 #include "service/logs/ExportLine.h"
 #include "service/logs/LogFileReader.h"
 
-namespace zsr {
+namespace zsr::tray {
 
 LogWindowModel LogWindowModel::FromFile(const std::string& path)
 {
@@ -54,4 +54,4 @@ void LogWindowModel::Save(const std::string& path) const
         throw Error("Cannot create file \"" + path + "\". " + result.systemText);
 }
 
-}  // namespace zsr
+}  // namespace zsr::tray

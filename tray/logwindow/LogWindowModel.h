@@ -10,7 +10,7 @@
 
 #include "service/logs/LogFile.h"
 
-namespace zsr {
+namespace zsr::tray {
 
 // The save dialog's file types and default extension.
 inline constexpr char kLogSaveFilter[] = "CSV File (*.csv)|*.csv|Binary File (*.dat)|*.dat";
@@ -47,4 +47,4 @@ private:
     std::vector<size_t> m_starts;
 };
 
-}  // namespace zsr
+}  // namespace zsr::tray

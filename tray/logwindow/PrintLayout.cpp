@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace zsr {
+namespace zsr::tray {
 namespace {
 
 // Character widths measured once per byte value.
@@ -148,4 +148,4 @@ std::vector<PrintedPage> LayOutPages(
     return writer.Pages();
 }
 
-}  // namespace zsr
+}  // namespace zsr::tray

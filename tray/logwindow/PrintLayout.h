@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zsr {
+namespace zsr::tray {
 
 // What the layout needs to know of the printer's font, in device units.
 class TextMetrics {
@@ -37,4 +37,4 @@ using PrintedPage = std::vector<PrintedRun>;
 std::vector<PrintedPage> LayOutPages(
     const std::vector<std::string>& lines, const TextMetrics& metrics, int pageWidth, int pageHeight);
 
-}  // namespace zsr
+}  // namespace zsr::tray

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-namespace zsr::qt {
+namespace zsr::tray::qt {
 
 int LogRowsModel::rowCount(const QModelIndex& parent) const
 {
@@ -31,4 +31,4 @@ QVariant LogRowsModel::headerData(int section, Qt::Orientation orientation, int 
     return section >= 0 && section < 3 ? QString::fromLatin1(kColumns[section]) : QVariant();
 }
 
-}  // namespace zsr::qt
+}  // namespace zsr::tray::qt

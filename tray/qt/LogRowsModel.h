@@ -6,7 +6,7 @@
 
 #include "tray/logwindow/LogWindowModel.h"
 
-namespace zsr::qt {
+namespace zsr::tray::qt {
 
 class LogRowsModel final : public QAbstractTableModel {
 public:
@@ -21,4 +21,4 @@ private:
     const LogWindowModel& m_model;
 };
 
-}  // namespace zsr::qt
+}  // namespace zsr::tray::qt

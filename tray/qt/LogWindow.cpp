@@ -19,7 +19,7 @@
 #include "tray/qt/LogRowsModel.h"
 #include "tray/qt/PrintedText.h"
 
-namespace zsr::qt {
+namespace zsr::tray::qt {
 namespace {
 
 constexpr int kWidth = 421;
@@ -184,4 +184,4 @@ void LogWindow::PrintTo(QPrinter& printer) const
     PrintLines(printer, lines);
 }
 
-}  // namespace zsr::qt
+}  // namespace zsr::tray::qt

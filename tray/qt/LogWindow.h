@@ -3,8 +3,6 @@
 // dialog and printing on the default printer through the shared page layout.
 #pragma once
 
-#include <memory>
-#include <optional>
 #include <string>
 
 #include <QDialog>
@@ -16,7 +14,7 @@ class QPrinter;
 class QTableView;
 class QLabel;
 
-namespace zsr::qt {
+namespace zsr::tray::qt {
 
 class LogWindow final : public QDialog {
 public:
@@ -47,4 +45,4 @@ private:
     QAction* m_print = nullptr;
 };
 
-}  // namespace zsr::qt
+}  // namespace zsr::tray::qt

@@ -8,7 +8,7 @@
 #include "base/Error.h"
 #include "tray/logwindow/PrintLayout.h"
 
-namespace zsr::qt {
+namespace zsr::tray::qt {
 namespace {
 
 class PrinterMetrics final : public TextMetrics {
@@ -49,4 +49,4 @@ void PrintLines(QPrinter& printer, const std::vector<std::string>& lines)
     painter.end();
 }
 
-}  // namespace zsr::qt
+}  // namespace zsr::tray::qt

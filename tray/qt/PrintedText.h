@@ -7,10 +7,10 @@
 
 class QPrinter;
 
-namespace zsr::qt {
+namespace zsr::tray::qt {
 
 // Throws zsr::Error with the message for the user when the printer cannot
 // begin the document.
 void PrintLines(QPrinter& printer, const std::vector<std::string>& lines);
 
-}  // namespace zsr::qt
+}  // namespace zsr::tray::qt

@@ -2,7 +2,7 @@
 // scripts/draw-icons.py), built into the program as Qt resources.
 #include "tray/qt/TrayImages.h"
 
-namespace zsr::qt {
+namespace zsr::tray::qt {
 
 QIcon TrayIconImage(TrayDirection direction, int imageIndex)
 {
@@ -17,4 +17,4 @@ QPixmap TrayImage(TrayDirection direction, int imageIndex, int side)
     return TrayIconImage(direction, imageIndex).pixmap(side, side);
 }
 
-}  // namespace zsr::qt
+}  // namespace zsr::tray::qt

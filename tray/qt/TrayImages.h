@@ -8,7 +8,7 @@
 
 #include "tray/TrayIcons.h"
 
-namespace zsr::qt {
+namespace zsr::tray::qt {
 
 // `imageIndex` 0 green, 1 red, 2 yellow; drawn at `side` pixels square.
 QPixmap TrayImage(TrayDirection direction, int imageIndex, int side = 16);
@@ -16,4 +16,4 @@ QPixmap TrayImage(TrayDirection direction, int imageIndex, int side = 16);
 // The image at the sizes a tray may ask for.
 QIcon TrayIconImage(TrayDirection direction, int imageIndex);
 
-}  // namespace zsr::qt
+}  // namespace zsr::tray::qt

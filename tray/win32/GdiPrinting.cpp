@@ -6,7 +6,7 @@
 #include "base/Error.h"
 #include "platform/win32/system_error_text.h"
 
-namespace zsr::tray {
+namespace zsr::tray::win32 {
 namespace {
 
 // Selects an object for the life of the scope.
@@ -107,4 +107,4 @@ void PrintLines(const std::string& documentName, const std::vector<std::string>&
         throw Error(platform::SystemErrorText(error));
 }
 
-}  // namespace zsr::tray
+}  // namespace zsr::tray::win32

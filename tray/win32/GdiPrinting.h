@@ -9,7 +9,7 @@
 
 #include "tray/logwindow/PrintLayout.h"
 
-namespace zsr::tray {
+namespace zsr::tray::win32 {
 
 // TextMetrics of the font selected into a device context.
 class GdiTextMetrics final : public TextMetrics {
@@ -39,4 +39,4 @@ void DrawPage(HDC dc, const PrintedPage& page);
 // selected" included.
 void PrintLines(const std::string& documentName, const std::vector<std::string>& lines);
 
-}  // namespace zsr::tray
+}  // namespace zsr::tray::win32

@@ -13,7 +13,7 @@
 #include "apps/resources/TrayResources.h"
 #include "tray/logwindow/LogWindowModel.h"
 
-namespace zsr::tray {
+namespace zsr::tray::win32 {
 namespace {
 
 constexpr int kSaveCommand = kLogSaveCommand;
@@ -236,7 +236,8 @@ void RegisterLogWindowClass(HINSTANCE instance)
 
 }  // namespace
 
-void ShowLogWindow(HINSTANCE instance, const std::string& caption, const std::string& path)
+void ShowLogWindow(HINSTANCE instance, const std::string& caption, const std::string& path,
+    const std::function<void(HWND window)>& opened)
 {
     std::optional<LogWindowModel> model;
     try {
@@ -258,6 +259,8 @@ void ShowLogWindow(HINSTANCE instance, const std::string& caption, const std::st
         width, height, nullptr, nullptr, instance, &state);
     if (!window)
         return;
+    if (opened)
+        opened(window);
     ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'S', kSaveCommand}, {FVIRTKEY | FCONTROL, 'P', kPrintCommand}};
     HACCEL accelerators = CreateAcceleratorTableA(keys, 2);
     ShowWindow(window, SW_SHOW);
@@ -282,4 +285,4 @@ void ShowLogWindow(HINSTANCE instance, const std::string& caption, const std::st
         DestroyWindow(window);
 }
 
-}  // namespace zsr::tray
+}  // namespace zsr::tray::win32

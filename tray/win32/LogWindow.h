@@ -4,9 +4,10 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
-namespace zsr::tray {
+namespace zsr::tray::win32 {
 
 // The window's class and the commands of its toolbar buttons, for tests that
 // find the window and drive it.
@@ -15,8 +16,10 @@ inline constexpr int kLogSaveCommand = 101;
 inline constexpr int kLogPrintCommand = 102;
 
 // Shows the window titled `caption` on the records of the log file at `path`
-// as they are now; returns when the user closes it. Errors while reading the
-// file, saving or printing are shown in a message box.
-void ShowLogWindow(HINSTANCE instance, const std::string& caption, const std::string& path);
+// as they are now; returns when the user closes it. `opened` learns the
+// window once it exists. Errors while reading the file, saving or printing
+// are shown in a message box.
+void ShowLogWindow(HINSTANCE instance, const std::string& caption, const std::string& path,
+    const std::function<void(HWND window)>& opened = {});
 
-}  // namespace zsr::tray
+}  // namespace zsr::tray::win32

@@ -3,7 +3,7 @@
 
 #include "platform/paths.h"
 
-namespace zsr::tray {
+namespace zsr::tray::win32 {
 
 void ShowErrorMessage(HWND owner, const std::string& text)
 {
@@ -13,4 +13,4 @@ void ShowErrorMessage(HWND owner, const std::string& text)
     MessageBoxA(owner, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
 }
 
-}  // namespace zsr::tray
+}  // namespace zsr::tray::win32

@@ -6,8 +6,8 @@
 
 #include <string>
 
-namespace zsr::tray {
+namespace zsr::tray::win32 {
 
 void ShowErrorMessage(HWND owner, const std::string& text);
 
-}  // namespace zsr::tray
+}  // namespace zsr::tray::win32

@@ -5,7 +5,7 @@
 
 #include "apps/resources/TrayResources.h"
 
-namespace zsr::tray {
+namespace zsr::tray::win32 {
 namespace {
 
 UINT TaskbarCreatedMessage()
@@ -29,14 +29,14 @@ void RegisterIconWindowClass(HINSTANCE instance, WNDPROC procedure)
 }  // namespace
 
 TrayIconWindow::TrayIconWindow(HINSTANCE instance, TrayDirection direction, Handlers handlers)
-    : m_instance(instance), m_direction(direction), m_handlers(std::move(handlers))
+    : m_handlers(std::move(handlers))
 {
     const int first = direction == TrayDirection::Upload ? ZSR_ICON_UPLOAD_FIRST : ZSR_ICON_DOWNLOAD_FIRST;
     for (int i = 0; i < 3; ++i)
         m_images[i] = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(first + i), IMAGE_ICON, 16, 16, 0));
     RegisterIconWindowClass(instance, Procedure);
     // A hidden top-level window (not message-only), so that it receives the
-    // shell's broadcast "TaskbarCreated".
+    // shell's broadcast "TaskbarCreated". Its name lets tests find it.
     m_window = CreateWindowExA(0, kTrayIconWindowClass, TrayTooltip(direction).c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
         nullptr, instance, this);
     TaskbarCreatedMessage();
@@ -44,8 +44,7 @@ TrayIconWindow::TrayIconWindow(HINSTANCE instance, TrayDirection direction, Hand
 
 TrayIconWindow::~TrayIconWindow()
 {
-    if (m_added)
-        Notify(NIM_DELETE);
+    Remove();
     if (m_window)
         DestroyWindow(m_window);
     for (HICON image : m_images)
@@ -53,7 +52,7 @@ TrayIconWindow::~TrayIconWindow()
             DestroyIcon(image);
 }
 
-bool TrayIconWindow::Notify(DWORD action)
+bool TrayIconWindow::Notify(DWORD action, const TrayIconView& view)
 {
     NOTIFYICONDATAA data {};
     data.cbSize = sizeof data;
@@ -61,26 +60,22 @@ bool TrayIconWindow::Notify(DWORD action)
     data.uID = kTrayIconId;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = kTrayCallbackMessage;
-    const int index = m_view.ImageIndex >= 0 && m_view.ImageIndex < 3 ? m_view.ImageIndex : 2;
+    const int index = view.ImageIndex >= 0 && view.ImageIndex < 3 ? view.ImageIndex : 2;
     data.hIcon = m_images[index];
-    lstrcpynA(data.szTip, m_view.Tooltip.c_str(), sizeof data.szTip);
+    lstrcpynA(data.szTip, view.Tooltip.c_str(), sizeof data.szTip);
     return Shell_NotifyIconA(action, &data) != FALSE;
 }
 
-void TrayIconWindow::Show(const TrayIconView& view)
+bool TrayIconWindow::Add(const TrayIconView& view) { return Notify(NIM_ADD, view); }
+
+bool TrayIconWindow::Change(const TrayIconView& view) { return Notify(NIM_MODIFY, view); }
+
+void TrayIconWindow::Remove() { Notify(NIM_DELETE, {}); }
+
+void TrayIconWindow::Handle(const std::function<void()>& handler) const
 {
-    const bool changed = !(view == m_view);
-    m_view = view;
-    if (!view.Shown) {
-        if (m_added)
-            Notify(NIM_DELETE);
-        m_added = false;
-        return;
-    }
-    if (!m_added)
-        m_added = Notify(NIM_ADD);
-    else if (changed)
-        Notify(NIM_MODIFY);
+    if (handler)
+        handler();
 }
 
 LRESULT CALLBACK TrayIconWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -96,17 +91,14 @@ LRESULT CALLBACK TrayIconWindow::Procedure(HWND window, UINT message, WPARAM wPa
     if (message == kTrayCallbackMessage) {
         switch (LOWORD(lParam)) {
         case WM_RBUTTONUP:
-        case WM_CONTEXTMENU:
-            if (self->m_handlers.OpenMenu)
-                self->m_handlers.OpenMenu(window);
-            break;
-        case WM_LBUTTONDBLCLK:
-            if (self->m_handlers.RunDefault)
-                self->m_handlers.RunDefault();
-            break;
-        default:
-            break;
+        case WM_CONTEXTMENU: self->Handle(self->m_handlers.MenuRequested); break;
+        case WM_LBUTTONDBLCLK: self->Handle(self->m_handlers.DoubleClicked); break;
+        default: break;
         }
+        return 0;
+    }
+    if (message == WM_TIMER) {
+        self->Handle(self->m_handlers.TimerElapsed);
         return 0;
     }
     if (message == WM_CLOSE) {
@@ -115,15 +107,10 @@ LRESULT CALLBACK TrayIconWindow::Procedure(HWND window, UINT message, WPARAM wPa
         return 0;
     }
     if (message == TaskbarCreatedMessage()) {
-        // A new shell knows no icons: add the shown one again.
-        // An icon the old shell still knew makes the add fail; it is there all the same.
-        if (self->m_view.Shown) {
-            self->Notify(NIM_ADD);
-            self->m_added = true;
-        }
+        self->Handle(self->m_handlers.TaskbarCreated);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-}  // namespace zsr::tray
+}  // namespace zsr::tray::win32

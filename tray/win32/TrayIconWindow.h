@@ -1,6 +1,6 @@
 // One tray icon with its own hidden window (identifier 1, callback message
-// WM_USER + 1): added, changed and removed as its view says, put back when
-// the shell announces "TaskbarCreated", and the user's clicks passed on.
+// WM_USER + 1): added, changed and removed on request, and the user's clicks,
+// the shell's "TaskbarCreated" and the window's timer passed on.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +9,7 @@
 
 #include "tray/TrayIcons.h"
 
-namespace zsr::tray {
+namespace zsr::tray::win32 {
 
 inline constexpr char kTrayIconWindowClass[] = "ZSRTrayIconWindow";
 inline constexpr UINT kTrayCallbackMessage = WM_USER + 1;
@@ -18,8 +18,10 @@ inline constexpr UINT kTrayIconId = 1;
 class TrayIconWindow {
 public:
     struct Handlers {
-        std::function<void(HWND window)> OpenMenu;  // right click, context-menu key
-        std::function<void()> RunDefault;           // left double click
+        std::function<void()> MenuRequested;    // right click, context-menu key
+        std::function<void()> DoubleClicked;    // left double click
+        std::function<void()> TaskbarCreated;   // a new shell started
+        std::function<void()> TimerElapsed;     // a timer of this window
     };
 
     TrayIconWindow(HINSTANCE instance, TrayDirection direction, Handlers handlers);
@@ -27,21 +29,21 @@ public:
     TrayIconWindow(const TrayIconWindow&) = delete;
     TrayIconWindow& operator=(const TrayIconWindow&) = delete;
 
-    // Adds, changes or removes the icon to match `view`.
-    void Show(const TrayIconView& view);
+    // NIM_ADD, NIM_MODIFY and NIM_DELETE with the image and tooltip of `view`;
+    // true when the shell took the request.
+    bool Add(const TrayIconView& view);
+    bool Change(const TrayIconView& view);
+    void Remove();
     HWND Window() const { return m_window; }
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    bool Notify(DWORD action);
+    bool Notify(DWORD action, const TrayIconView& view);
+    void Handle(const std::function<void()>& handler) const;
 
-    HINSTANCE m_instance;
-    TrayDirection m_direction;
     Handlers m_handlers;
     HWND m_window = nullptr;
-    TrayIconView m_view;
-    bool m_added = false;
     HICON m_images[3] {};
 };
 
-}  // namespace zsr::tray
+}  // namespace zsr::tray::win32

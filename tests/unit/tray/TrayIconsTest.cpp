@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zsr {
+namespace zsr::tray {
 namespace {
 
 TEST(TrayIcons, ShownWhileRunningAndSwitchedOnWithTheIndicationAsImage)
@@ -55,4 +55,4 @@ TEST(ServiceStateText, ReadsBackWhatWasWrittenAndRefusesAnythingElse)
 }
 
 }  // namespace
-}  // namespace zsr
+}  // namespace zsr::tray

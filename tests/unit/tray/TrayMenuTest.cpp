@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zsr {
+namespace zsr::tray {
 namespace {
 
 // One line per shown item: "-" for a separator, the caption in brackets,
@@ -62,4 +62,4 @@ TEST(TrayMenu, ItemsCarryTheirNamesAndCommands)
 }
 
 }  // namespace
-}  // namespace zsr
+}  // namespace zsr::tray

@@ -18,7 +18,7 @@
 #include "service/logs/LogRecord.h"
 #include "tests/support/TempDir.h"
 
-namespace zsr::tray {
+namespace zsr::tray::win32 {
 namespace {
 
 template <typename Condition>
@@ -35,9 +35,11 @@ bool Eventually(Condition condition, int tries = 200)
 // ShowLogWindow on a thread of its own, as the companion's menu command runs it.
 class OpenLogWindow {
 public:
-    OpenLogWindow(const std::string& caption, const std::string& path) : m_caption(caption)
+    OpenLogWindow(const std::string& caption, const std::string& path)
     {
-        m_thread = std::thread([caption, path] { ShowLogWindow(GetModuleHandleA(nullptr), caption, path); });
+        m_thread = std::thread([this, caption, path] {
+            ShowLogWindow(GetModuleHandleA(nullptr), caption, path, [this](HWND window) { m_opened = window; });
+        });
         Eventually([&] {
             m_window = FindWindowA(kLogWindowClass, caption.c_str());
             m_list = m_window ? FindWindowExA(m_window, nullptr, WC_LISTVIEWA, nullptr) : nullptr;
@@ -52,6 +54,8 @@ public:
     }
     HWND Window() const { return m_window; }
     HWND List() const { return m_list; }
+    // The window the caller was told of.
+    HWND Opened() const { return m_opened; }
 
     std::string Cell(int row, int column) const
     {
@@ -65,8 +69,8 @@ public:
     }
 
 private:
-    std::string m_caption;
     std::thread m_thread;
+    std::atomic<HWND> m_opened {nullptr};
     HWND m_window = nullptr;
     HWND m_list = nullptr;
 };
@@ -81,6 +85,7 @@ TEST(LogWindow, RowsEqualTheFilesRecords)
     const std::vector<LogEntry> records = ParseLogText(test::ReadFileBytes(path));
     OpenLogWindow window("Log upload", path);
     ASSERT_NE(window.List(), nullptr);
+    EXPECT_EQ(window.Opened(), window.Window());
     ASSERT_EQ(SendMessageA(window.List(), LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(records.size()));
     for (size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(window.Cell(static_cast<int>(i), 0), records[i].Time);
@@ -275,4 +280,4 @@ TEST(LogWindow, PrintedPagesHoldOnAMetafile)
 }
 
 }  // namespace
-}  // namespace zsr::tray
+}  // namespace zsr::tray::win32

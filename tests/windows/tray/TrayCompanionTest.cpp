@@ -1,21 +1,31 @@
-// The companion in this process, on a thread of its own, driven by the
-// messages the shell would send: the icons follow the published state, the
-// menu opened through the callback message has the items of PopupMenu1, a
-// double click starts the configuration program.
-#include "tray/win32/TrayCompanion.h"
+// The Win32 tray view and the companion built from it, on a thread of their
+// own, driven by the messages the shell would send. The view: icons added,
+// changed and removed in Wine's notification area, a second add refused and
+// a change taken, the popup menu drawn and the item chosen with the keyboard
+// returned, the clicks, the shell's start and the timer reported. The
+// companion: the icons follow the published state, the menu has the items of
+// the state, a double click starts the configuration program, and clicks are
+// served while a log window is open.
+#include "tray/win32/NotificationArea.h"
 
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
+
+#include <atomic>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "platform/paths.h"
 #include "platform/service_process_guard.h"
 #include "service/state/ServiceStateChannel.h"
 #include "tests/support/TempDir.h"
+#include "tray/TrayPresenter.h"
+#include "tray/win32/LogWindow.h"
 
-namespace zsr::tray {
+namespace zsr::tray::win32 {
 namespace {
 
 using namespace std::chrono_literals;
@@ -32,44 +42,81 @@ bool Eventually(Condition condition)
     return condition();
 }
 
-// The companion's thread: its windows, its poll timer and its message loop.
-class CompanionThread {
+constexpr char kTaskWindowClass[] = "ZSRTestTrayTasks";
+constexpr UINT kRunTask = WM_APP + 1;
+
+// The view (and what listens to it) on a thread of its own with its message
+// loop. Tasks reach the thread through a window, so that they run inside the
+// loops of an open menu or log window too.
+class TrayThread {
 public:
-    explicit CompanionThread(const std::string& folder)
+    using SetUp = std::function<std::unique_ptr<TrayViewListener>(NotificationArea& view)>;
+
+    explicit TrayThread(SetUp setUp)
     {
         std::promise<void> ready;
         m_thread = std::thread([&] {
-            TrayCompanion companion(GetModuleHandleA(nullptr), folder);
-            companion.Poll();
+            NotificationArea view(GetModuleHandleA(nullptr));
+            m_view = &view;
+            const std::unique_ptr<TrayViewListener> listener = setUp(view);
+            m_tasks = CreateTaskWindow();
             m_threadId = GetCurrentThreadId();
-            const UINT_PTR timer = SetTimer(nullptr, 0, kStatePollMs, nullptr);
             ready.set_value();
             MSG message;
-            while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-                if (message.message == WM_TIMER && message.hwnd == nullptr)
-                    companion.Poll();
+            while (GetMessageA(&message, nullptr, 0, 0) > 0)
                 DispatchMessageA(&message);
-            }
-            KillTimer(nullptr, timer);
+            DestroyWindow(m_tasks);
         });
         ready.get_future().wait();
     }
-    ~CompanionThread()
+    ~TrayThread()
     {
         PostThreadMessageA(m_threadId, WM_QUIT, 0, 0);
         m_thread.join();
     }
 
-    // The hidden window of one icon, found by its tooltip text.
-    static HWND IconWindow(TrayDirection direction)
+    // Runs `task` on the tray's thread; returns at once.
+    void Post(std::function<void()> task)
     {
-        return FindWindowA(kTrayIconWindowClass, TrayTooltip(direction).c_str());
+        PostMessageA(m_tasks, kRunTask, 0, reinterpret_cast<LPARAM>(new std::function<void()>(std::move(task))));
     }
+    NotificationArea& View() { return *m_view; }
+    HWND IconWindow(TrayDirection direction) const { return m_view->IconWindow(direction); }
 
 private:
+    static HWND CreateTaskWindow()
+    {
+        WNDCLASSA windowClass {};
+        windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (message != kRunTask)
+                return DefWindowProcA(window, message, wParam, lParam);
+            const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
+            (*task)();
+            return 0;
+        };
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = kTaskWindowClass;
+        RegisterClassA(&windowClass);
+        return CreateWindowExA(0, kTaskWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+    }
+
     std::thread m_thread;
     DWORD m_threadId = 0;
+    NotificationArea* m_view = nullptr;
+    HWND m_tasks = nullptr;
 };
+
+// The companion as the program entry wires it.
+TrayThread::SetUp Companion(const std::string& folder)
+{
+    return [folder](NotificationArea& view) -> std::unique_ptr<TrayViewListener> {
+        auto presenter = std::make_unique<TrayPresenter>(
+            TrayPresenterParts {view, PublishedStateOf(folder), folder, "1.2.1", "ZOFASentrelConfig.exe"});
+        view.ReportTo(*presenter);
+        presenter->Start();
+        return presenter;
+    };
+}
 
 // The icons of this process in Wine's notification area: with no system tray
 // on the X display, Wine shows them as child windows of its own tray window.
@@ -92,39 +139,6 @@ int ShellIconCount()
         },
         reinterpret_cast<LPARAM>(&count));
     return count;
-}
-
-class TrayCompanionTest : public ::testing::Test {
-protected:
-    void Publish(const ServiceState& state) { m_publisher.Publish(state); }
-
-    test::TempDir m_folder;
-    ServiceStatePublisher m_publisher {m_folder.Folder()};
-};
-
-TEST_F(TrayCompanionTest, IconsFollowTheServiceState)
-{
-    auto service = std::make_unique<platform::ServiceProcessGuard>(m_folder.Folder());
-    ASSERT_TRUE(service->Acquire(5s, 1s, [] {}));
-    const int before = ShellIconCount();
-    Publish({true, {true, 2}, {true, 2}});
-    CompanionThread companion(m_folder.Folder());
-    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 2; })) << "both icons for a running service";
-
-    Publish({true, {false, 2}, {true, 1}});
-    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 1; })) << "only the download icon";
-
-    // A new shell: the icon comes back when the companion hears "TaskbarCreated".
-    PostMessageA(CompanionThread::IconWindow(TrayDirection::Download), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
-    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 1; }));
-
-    Publish({false, {true, 0}, {true, 0}});
-    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before; })) << "stopped";
-
-    Publish({true, {true, 0}, {true, 0}});
-    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 2; }));
-    service.reset();  // the process ends without saying so
-    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before; })) << "killed";
 }
 
 // The popup menu's items as "caption" lines with "(off)" and "*" marks.
@@ -150,18 +164,187 @@ std::vector<std::string> MenuOutline(HMENU menu)
     return lines;
 }
 
-std::vector<std::string> OpenMenuAndRead(HWND iconWindow)
+HWND OpenMenuWindow()
 {
-    PostMessageA(iconWindow, kTrayCallbackMessage, kTrayIconId, WM_RBUTTONUP);
     HWND menuWindow = nullptr;
     Eventually([&] { return (menuWindow = FindWindowA("#32768", nullptr)) != nullptr && IsWindowVisible(menuWindow); });
+    return menuWindow;
+}
+
+std::string HighlightedCaption(HMENU menu)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char caption[128] {};
+        MENUITEMINFOA info {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STATE | MIIM_STRING;
+        info.dwTypeData = caption;
+        info.cch = sizeof caption;
+        GetMenuItemInfoA(menu, i, TRUE, &info);
+        if (info.fState & MFS_HILITE)
+            return caption;
+    }
+    return {};
+}
+
+// Reads the open popup menu and closes it as the user would with the
+// keyboard: Down until `caption` is highlighted, then Return; Escape for none.
+std::vector<std::string> ReadMenuAndChoose(const std::string& caption)
+{
+    HWND menuWindow = OpenMenuWindow();
     if (!menuWindow)
         return {};
     HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
-    std::vector<std::string> outline = MenuOutline(menu);
-    PostMessageA(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+    const std::vector<std::string> outline = MenuOutline(menu);
+    UINT key = VK_ESCAPE;
+    for (int i = 0; !caption.empty() && i < GetMenuItemCount(menu); ++i) {
+        const std::string before = HighlightedCaption(menu);
+        PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+        Eventually([&] { return HighlightedCaption(menu) != before; });
+        if (HighlightedCaption(menu) == caption) {
+            key = VK_RETURN;
+            break;
+        }
+    }
+    PostMessageA(menuWindow, WM_KEYDOWN, key, 0);
     Eventually([&] { return !IsWindowVisible(menuWindow); });
     return outline;
+}
+
+std::vector<std::string> OpenMenuAndRead(HWND iconWindow, const std::string& choice = "")
+{
+    PostMessageA(iconWindow, kTrayCallbackMessage, kTrayIconId, WM_RBUTTONUP);
+    return ReadMenuAndChoose(choice);
+}
+
+// Records what the view reports, from the tray's thread.
+class RecordingListener final : public TrayViewListener {
+public:
+    void Poll() override { ++polls; }
+    void IconMenuRequested(TrayDirection clicked) override { Report(clicked == TrayDirection::Upload ? "menu upload" : "menu download"); }
+    void IconDoubleClicked() override { Report("double click"); }
+    void TrayHostCreated() override { Report("host created"); }
+
+    std::vector<std::string> Reports()
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_reports;
+    }
+    std::atomic<int> polls {0};
+
+private:
+    void Report(const std::string& line)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_reports.push_back(line);
+    }
+    std::mutex m_lock;
+    std::vector<std::string> m_reports;
+};
+
+TEST(NotificationArea, DrawsTheIconsItIsToldAndAShellRefusesASecondAdd)
+{
+    TrayThread tray([](NotificationArea&) { return nullptr; });
+    const int before = ShellIconCount();
+    std::promise<std::vector<bool>> answers;
+    tray.Post([&] {
+        NotificationArea& view = tray.View();
+        answers.set_value({view.AddIcon(TrayDirection::Upload, {true, 2, "up"}),
+            view.AddIcon(TrayDirection::Download, {true, 0, "down"}), view.AddIcon(TrayDirection::Upload, {true, 1, "up"}),
+            view.ChangeIcon(TrayDirection::Upload, {true, 1, "up"})});
+    });
+    EXPECT_EQ(answers.get_future().get(), (std::vector<bool> {true, true, false, true}))
+        << "two adds, a second add of the same icon refused, a change taken";
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 2; }));
+    tray.Post([&] { tray.View().RemoveIcon(TrayDirection::Upload); });
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 1; }));
+}
+
+TEST(NotificationArea, DrawsTheMenuAndReturnsTheChosenItem)
+{
+    TrayThread tray([](NotificationArea&) { return nullptr; });
+    const std::vector<TrayMenuItem> items {{"", "ZOFA Sentrel", false, false, false, TrayCommand::None},
+        {"N3", "", true, true, false, TrayCommand::None}, {"btnLogDown", "Download Log", false, true, false, TrayCommand::None},
+        {"Configurare1", "Options", false, true, true, TrayCommand::None}};
+    const struct {
+        const char* choice;
+        std::optional<size_t> chosen;
+    } rows[] = {{"Options", 3}, {"Download Log", 2}, {"", std::nullopt}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.choice);
+        std::promise<std::optional<size_t>> chosen;
+        tray.Post([&] { chosen.set_value(tray.View().ShowMenu(TrayDirection::Upload, items)); });
+        EXPECT_EQ(ReadMenuAndChoose(row.choice),
+            (std::vector<std::string> {"[ZOFA Sentrel](off)", "-", "[Download Log]", "[Options]*"}));
+        EXPECT_EQ(chosen.get_future().get(), row.chosen);
+    }
+}
+
+TEST(NotificationArea, ReportsTheClicksTheShellsStartAndThePoll)
+{
+    RecordingListener listener;
+    TrayThread tray([&](NotificationArea& view) {
+        view.ReportTo(listener);
+        view.StartPolling(20);
+        return nullptr;
+    });
+    const struct {
+        TrayDirection icon;
+        UINT message;
+        LPARAM event;
+    } clicks[] = {{TrayDirection::Download, kTrayCallbackMessage, WM_RBUTTONUP},
+        {TrayDirection::Upload, kTrayCallbackMessage, WM_CONTEXTMENU},
+        {TrayDirection::Upload, kTrayCallbackMessage, WM_LBUTTONDBLCLK},
+        {TrayDirection::Upload, kTrayCallbackMessage, WM_LBUTTONDOWN},
+        {TrayDirection::Upload, kTrayCallbackMessage, WM_MOUSEMOVE}};
+    for (const auto& click : clicks)
+        PostMessageA(tray.IconWindow(click.icon), click.message, kTrayIconId, click.event);
+    // The shell's broadcast reaches every top-level window.
+    for (const TrayDirection icon : {TrayDirection::Upload, TrayDirection::Download})
+        PostMessageA(tray.IconWindow(icon), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(Eventually([&] { return listener.Reports().size() >= 4 && listener.polls >= 3; }));
+    Sleep(200);
+    EXPECT_EQ(listener.Reports(), (std::vector<std::string> {"menu download", "menu upload", "double click", "host created"}));
+}
+
+class TrayCompanionTest : public ::testing::Test {
+protected:
+    void Publish(const ServiceState& state) { m_publisher.Publish(state); }
+
+    test::TempDir m_folder;
+    ServiceStatePublisher m_publisher {m_folder.Folder()};
+};
+
+TEST_F(TrayCompanionTest, IconsFollowTheServiceState)
+{
+    auto service = std::make_unique<platform::ServiceProcessGuard>(m_folder.Folder());
+    ASSERT_TRUE(service->Acquire(5s, 1s, [] {}));
+    const int before = ShellIconCount();
+    Publish({true, {true, 2}, {true, 2}});
+    TrayThread companion(Companion(m_folder.Folder()));
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 2; })) << "both icons for a running service";
+
+    Publish({true, {false, 2}, {true, 1}});
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 1; })) << "only the download icon";
+
+    // A new shell knows no icons: the companion adds the shown one again when
+    // it hears "TaskbarCreated".
+    NOTIFYICONDATAA gone {};
+    gone.cbSize = sizeof gone;
+    gone.hWnd = companion.IconWindow(TrayDirection::Download);
+    gone.uID = kTrayIconId;
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &gone));
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before; }));
+    PostMessageA(companion.IconWindow(TrayDirection::Download), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 1; })) << "the icon came back";
+
+    Publish({false, {true, 0}, {true, 0}});
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before; })) << "stopped";
+
+    Publish({true, {true, 0}, {true, 0}});
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 2; }));
+    service.reset();  // the process ends without saying so
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before; })) << "killed";
 }
 
 TEST_F(TrayCompanionTest, TheMenuThroughTheCallbackMessage)
@@ -169,19 +352,24 @@ TEST_F(TrayCompanionTest, TheMenuThroughTheCallbackMessage)
     platform::ServiceProcessGuard service(m_folder.Folder());
     ASSERT_TRUE(service.Acquire(5s, 1s, [] {}));
     Publish({true, {false, 2}, {true, 2}});
-    CompanionThread companion(m_folder.Folder());
-    HWND download = nullptr;
-    ASSERT_TRUE(Eventually([&] { return (download = CompanionThread::IconWindow(TrayDirection::Download)) != nullptr; }));
+    TrayThread companion(Companion(m_folder.Folder()));
     Sleep(2 * kStatePollMs);
     const std::vector<std::string> expected {"[ZOFA Sentrel](off)", "[by Kelbrook](off)", "[1.2.1](off)", "-",
         "[Download Log]", "-", "[Options]*"};
-    EXPECT_EQ(OpenMenuAndRead(download), expected) << "upload switched off";
+    EXPECT_EQ(OpenMenuAndRead(companion.IconWindow(TrayDirection::Download)), expected) << "upload switched off";
 
     Publish({true, {true, 2}, {true, 2}});
     Sleep(2 * kStatePollMs);
     const std::vector<std::string> both {"[ZOFA Sentrel](off)", "[by Kelbrook](off)", "[1.2.1](off)", "-",
         "[Upload Log ]", "[Download Log]", "-", "[Options]*"};
-    EXPECT_EQ(OpenMenuAndRead(CompanionThread::IconWindow(TrayDirection::Upload)), both);
+    EXPECT_EQ(OpenMenuAndRead(companion.IconWindow(TrayDirection::Upload)), both);
+}
+
+std::string StandInRecord(const test::TempDir& folder) { return folder.File("started.txt"); }
+
+void PlaceConfigStandIn(const test::TempDir& folder)
+{
+    std::filesystem::copy_file(platform::RunningProgramFolder() + "zsr_config_standin.exe", folder.Path() / "ZOFASentrelConfig.exe");
 }
 
 TEST_F(TrayCompanionTest, ADoubleClickStartsTheConfigurationProgramHidden)
@@ -189,19 +377,70 @@ TEST_F(TrayCompanionTest, ADoubleClickStartsTheConfigurationProgramHidden)
     platform::ServiceProcessGuard service(m_folder.Folder());
     ASSERT_TRUE(service.Acquire(5s, 1s, [] {}));
     Publish({true, {true, 2}, {true, 2}});
-    CompanionThread companion(m_folder.Folder());
-    const std::string record = m_folder.File("started.txt");
+    TrayThread companion(Companion(m_folder.Folder()));
+    const std::string record = StandInRecord(m_folder);
 
     // No program there: nothing happens.
-    PostMessageA(CompanionThread::IconWindow(TrayDirection::Upload), kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+    PostMessageA(companion.IconWindow(TrayDirection::Upload), kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
     Sleep(500);
     EXPECT_FALSE(std::filesystem::exists(record));
 
-    std::filesystem::copy_file(platform::RunningProgramFolder() + "zsr_config_standin.exe", m_folder.Path() / "ZOFASentrelConfig.exe");
-    PostMessageA(CompanionThread::IconWindow(TrayDirection::Download), kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+    PlaceConfigStandIn(m_folder);
+    PostMessageA(companion.IconWindow(TrayDirection::Download), kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
     ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(record) && !test::ReadFileBytes(record).empty(); }));
     EXPECT_EQ(test::ReadFileBytes(record), "show=" + std::to_string(SW_HIDE));
 }
 
+int LogWindowCount(const char* caption)
+{
+    struct Search {
+        const char* caption;
+        int count;
+    } search {caption, 0};
+    EnumWindows(
+        [](HWND window, LPARAM found) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(found);
+            char name[64] {};
+            char title[64] {};
+            GetClassNameA(window, name, sizeof name);
+            GetWindowTextA(window, title, sizeof title);
+            search->count += std::string(name) == kLogWindowClass && std::string(title) == search->caption && IsWindowVisible(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.count;
+}
+
+TEST_F(TrayCompanionTest, ClicksAreServedWhileALogWindowIsOpen)
+{
+    platform::ServiceProcessGuard service(m_folder.Folder());
+    ASSERT_TRUE(service.Acquire(5s, 1s, [] {}));
+    Publish({true, {true, 2}, {true, 2}});
+    test::WriteFileBytes(m_folder.File("Upload.log"), "[1/2/2024 1:00:00 AM]Succes>a.txt\r\n");
+    PlaceConfigStandIn(m_folder);
+    TrayThread companion(Companion(m_folder.Folder()));
+    Sleep(2 * kStatePollMs);
+
+    OpenMenuAndRead(companion.IconWindow(TrayDirection::Upload), "Upload Log ");
+    HWND log = nullptr;
+    ASSERT_TRUE(Eventually([&] { return (log = FindWindowA(kLogWindowClass, "Log upload")) != nullptr && IsWindowVisible(log); }));
+    ShowWindow(log, SW_MINIMIZE);
+    ASSERT_TRUE(Eventually([&] { return IsIconic(log); }));
+
+    // The menu opens over the open window, and its log comes back instead of a second window.
+    const std::vector<std::string> menu = OpenMenuAndRead(companion.IconWindow(TrayDirection::Download), "Upload Log ");
+    EXPECT_EQ(menu.size(), 8u) << "no menu while the log window is open";
+    EXPECT_TRUE(Eventually([&] { return !IsIconic(log); })) << "the open log window was not brought back";
+    Sleep(500);
+    EXPECT_EQ(LogWindowCount("Log upload"), 1);
+
+    // A double click starts the configuration program meanwhile.
+    PostMessageA(companion.IconWindow(TrayDirection::Upload), kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(Eventually([&] { return !test::ReadFileBytes(StandInRecord(m_folder)).empty(); }));
+
+    PostMessageA(log, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Eventually([&] { return !IsWindow(log); }));
+}
+
 }  // namespace
-}  // namespace zsr::tray
+}  // namespace zsr::tray::win32

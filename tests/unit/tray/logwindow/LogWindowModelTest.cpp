@@ -16,6 +16,9 @@ bool operator==(const LogEntry& a, const LogEntry& b)
     return a.Time == b.Time && a.Title == b.Title && a.Description == b.Description;
 }
 
+}  // namespace zsr
+
+namespace zsr::tray {
 namespace {
 
 std::vector<LogEntry> RowsOf(const LogWindowModel& model)
@@ -107,4 +110,4 @@ TEST(LogWindowModel, AMillionRecordsAreIndexedAndReadOnDemand)
 }
 
 }  // namespace
-}  // namespace zsr
+}  // namespace zsr::tray

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zsr {
+namespace zsr::tray {
 namespace {
 
 // Every character 10 wide ("W" 20), lines 12 high, average width 10.
@@ -68,4 +68,4 @@ TEST(PrintLayout, LaysOutLinesOnPages)
 }
 
 }  // namespace
-}  // namespace zsr
+}  // namespace zsr::tray
