@@ -90,15 +90,29 @@ std::string WithSeparator(std::string path)
     return path;
 }
 
+// The text a path function of the system writes into a buffer: `call`
+// (buffer, size) returns the length written, or the size needed when the
+// buffer was too small (with or without the terminating null), or 0.
+template <typename Call>
+std::string PathFromSystem(Call call)
+{
+    std::string buffer(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD got = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (got == 0)
+            return {};
+        if (got < buffer.size()) {
+            buffer.resize(got);
+            return buffer;
+        }
+        buffer.resize(got + 1);
+    }
+}
+
 // The absolute form of `path`, '/' turned into '\' and "." and ".." resolved.
 std::string FullPath(const std::string& path)
 {
-    const DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0)
-        return {};
-    std::string full(size, '\0');
-    full.resize(GetFullPathNameA(path.c_str(), size, full.data(), nullptr));
-    return full;
+    return PathFromSystem([&](char* buffer, DWORD size) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); });
 }
 
 // The length of the root of the absolute `path`: "C:\" or "\\server\share\"; 0 when it has none.
@@ -228,11 +242,9 @@ private:
 // The path the system gives for the open folder: "\\?\" dropped, "\\?\UNC\" as "\\".
 std::string FinalPath(HANDLE folder)
 {
-    const DWORD size = GetFinalPathNameByHandleA(folder, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (size == 0)
-        return {};
-    std::string path(size, '\0');
-    path.resize(GetFinalPathNameByHandleA(folder, path.data(), size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS));
+    const std::string path = PathFromSystem([&](char* buffer, DWORD size) {
+        return GetFinalPathNameByHandleA(folder, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    });
     if (path.starts_with("\\\\?\\UNC\\"))
         return "\\\\" + path.substr(8);
     return path.starts_with("\\\\?\\") ? path.substr(4) : path;
@@ -241,12 +253,9 @@ std::string FinalPath(HANDLE folder)
 // The long form of each component ("PROGRA~1" as "Program Files").
 std::string LongPath(const std::string& path)
 {
-    const DWORD size = GetLongPathNameA(path.c_str(), nullptr, 0);
-    if (size == 0)
-        return path;
-    std::string longPath(size, '\0');
-    longPath.resize(GetLongPathNameA(path.c_str(), longPath.data(), size));
-    return longPath;
+    const std::string longPath
+        = PathFromSystem([&](char* buffer, DWORD size) { return GetLongPathNameA(path.c_str(), buffer, size); });
+    return longPath.empty() ? path : longPath;
 }
 
 }  // namespace
