@@ -3,11 +3,39 @@
 // administrator can make a link that another account owns.
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace zsr::platform {
+
+inline std::string WithSeparator(std::string path)
+{
+    if (!path.empty() && path.back() != '\\')
+        path += '\\';
+    return path;
+}
+
+// The text a path function of the system writes into a buffer: `call`
+// (buffer, size) returns the length written, or the size needed when the
+// buffer was too small (with or without the terminating null), or 0.
+template <typename Call>
+std::string PathFromSystem(Call call)
+{
+    std::string buffer(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD got = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (got == 0)
+            return {};
+        if (got < buffer.size()) {
+            buffer.resize(got);
+            return buffer;
+        }
+        buffer.resize(got + 1);
+    }
+}
 
 // The owner of the entry at a path (never followed), as a SID text such as
 // "S-1-5-32-544"; empty when it cannot be read.
