@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/held_folder.h"
+
 namespace zsr::platform {
 
 // One search over `folder` (ending in a path separator) for entries matching
@@ -19,6 +21,10 @@ namespace zsr::platform {
 class FolderSearch {
 public:
     FolderSearch(const std::string& folder, const std::string& mask, bool includeHidden = false);
+    // The same search in a held folder, which it reaches through the handle
+    // alone (POSIX: the descriptor; Windows: the path the handle was checked
+    // against).
+    FolderSearch(const HeldFolder& folder, const std::string& mask, bool includeHidden = false);
     ~FolderSearch();  // closes the search
     FolderSearch(const FolderSearch&) = delete;
     FolderSearch& operator=(const FolderSearch&) = delete;

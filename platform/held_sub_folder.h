@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/held_folder.h"
+
 namespace zsr::platform {
 
 // POSIX: descriptors of both folders (the sub-folder opened with O_NOFOLLOW);
@@ -26,6 +28,8 @@ public:
     // "<name> is a link, not a folder", "<name> is not a folder", or the
     // system's text (cannot be created, cannot be written).
     HeldSubFolder(const std::string& folder, const std::string& name);
+    // The same for a sub-folder of a held folder, reached through its handle.
+    HeldSubFolder(const HeldFolder& folder, const std::string& name);
     ~HeldSubFolder();
     HeldSubFolder(const HeldSubFolder&) = delete;
     HeldSubFolder& operator=(const HeldSubFolder&) = delete;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/Error.h"
+#include "platform/held_folder.h"
 
 namespace zsr::platform {
 
@@ -20,14 +21,14 @@ public:
         using Error::Error;
     };
 
-    // First checks that `finalPath` can be made: its name fits and nothing
-    // but a plain file stands under it (no folder, no link). Then creates the
-    // file at `temporaryPath` as a new file, never through a link (POSIX:
-    // O_EXCL | O_NOFOLLOW; Windows: CREATE_NEW, share mode 0, hidden), so a
-    // file or link planted there is neither written through nor replaced.
-    // Throws NameTaken when the temporary name is taken, else
-    // zsr::Error("Cannot create file \"<finalPath>\". <system text>").
-    PartialFile(const std::string& temporaryPath, const std::string& finalPath);
+    // First checks that `finalName` can be made in `folder`: it fits and
+    // nothing but a plain file stands under it (no folder, no link). Then
+    // creates the file `temporaryName` there as a new file, never through a
+    // link (POSIX: O_EXCL | O_NOFOLLOW; Windows: CREATE_NEW, share mode 0,
+    // hidden), so a file or link planted there is neither written through
+    // nor replaced. Throws NameTaken when the temporary name is taken, else
+    // zsr::Error("Cannot create file \"<folder><finalName>\". <system text>").
+    PartialFile(const HeldFolder& folder, const std::string& temporaryName, const std::string& finalName);
     // Removes the temporary file unless Commit succeeded.
     ~PartialFile();
     PartialFile(const PartialFile&) = delete;
@@ -44,12 +45,14 @@ public:
     // Forces the written bytes to the disk, then lets them leave the cache.
     void Flush();
 
-    // Closes the file and gives it its final name, replacing a file of that
-    // name (a link planted there meanwhile is replaced, never followed), then
-    // makes the rename durable. Throws
-    // zsr::Error("Cannot create file \"<finalPath>\". <system text>"); the
-    // temporary is removed then.
-    void Commit();
+    // Closes the file and gives it its final name, which never replaces
+    // anything (POSIX: renameat2 RENAME_NOREPLACE, else a hard link and an
+    // unlink; Windows: MoveFileEx without the replace flag), then makes the
+    // rename durable. False when something took the final name meanwhile:
+    // that entry is someone else's and stays, the fetched copy is removed.
+    // Throws zsr::Error("Cannot create file \"<path>\". <system text>");
+    // the temporary is removed then.
+    bool Commit();
 
     struct Impl;
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/held_folder.h"
+
 namespace zsr::platform {
 
 // Links are never followed: a symbolic link (or, on Windows, a junction) at
@@ -26,6 +28,8 @@ class SharedReadFile {
 public:
     // Throws zsr::Error with the system's text when the file cannot be opened so.
     explicit SharedReadFile(const std::string& path);
+    // The entry `name` of a held folder, opened through the folder's handle.
+    SharedReadFile(const HeldFolder& folder, const std::string& name);
     ~SharedReadFile();
     SharedReadFile(const SharedReadFile&) = delete;
     SharedReadFile& operator=(const SharedReadFile&) = delete;

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/held_folder_native.h"
 
 namespace zsr::platform {
 
@@ -21,6 +24,18 @@ FolderSearch::FolderSearch(const std::string& folder, const std::string& mask, b
     m_impl->includeHidden = includeHidden;
     if (!folder.empty() && !mask.empty())
         m_impl->dir = opendir(folder.c_str());
+}
+
+FolderSearch::FolderSearch(const HeldFolder& folder, const std::string& mask, bool includeHidden)
+    : m_impl(std::make_unique<Impl>())
+{
+    m_impl->mask = mask;
+    m_impl->includeHidden = includeHidden;
+    if (mask.empty())
+        return;
+    const int fd = openat(FolderDescriptor(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && !(m_impl->dir = fdopendir(fd)))
+        close(fd);
 }
 
 FolderSearch::~FolderSearch()

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "base/Error.h"
+#include "platform/posix/held_folder_native.h"
+#include "platform/posix/rename_no_replace.h"
 #include "platform/posix/system_error_text.h"
 
 namespace zsr::platform {
@@ -15,6 +17,14 @@ namespace zsr::platform {
 struct HeldSubFolder::Impl {
     int folder = -1;
     int sub = -1;
+    // Closed also when the constructor throws half way.
+    ~Impl()
+    {
+        if (sub >= 0)
+            close(sub);
+        if (folder >= 0)
+            close(folder);
+    }
 };
 
 namespace {
@@ -103,6 +113,22 @@ void CopyThenRemove(int folder, const std::string& from, int sub, const std::str
         Fail(errno);
 }
 
+// Opens (creating it when missing) the sub-folder `name` of the held folder.
+void HoldSubFolder(HeldSubFolder::Impl& held, const std::string& name)
+{
+    held.sub = OpenSubFolder(held.folder, name);
+    if (held.sub < 0 && errno == ENOENT) {
+        // Made where the descriptor points: mkdirat never follows a link planted meanwhile.
+        if (mkdirat(held.folder, name.c_str(), 0777) != 0 && errno != EEXIST)
+            Fail(errno);
+        held.sub = OpenSubFolder(held.folder, name);
+    }
+    if (held.sub < 0)
+        FailToHold(held.folder, name, errno);
+    if (faccessat(held.sub, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        Fail(errno);
+}
+
 }  // namespace
 
 HeldSubFolder::HeldSubFolder(const std::string& folder, const std::string& name) : m_impl(std::make_unique<Impl>())
@@ -110,26 +136,18 @@ HeldSubFolder::HeldSubFolder(const std::string& folder, const std::string& name)
     m_impl->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_impl->folder < 0)
         Fail(errno);
-    m_impl->sub = OpenSubFolder(m_impl->folder, name);
-    if (m_impl->sub < 0 && errno == ENOENT) {
-        // Made where the descriptor points: mkdirat never follows a link planted meanwhile.
-        if (mkdirat(m_impl->folder, name.c_str(), 0777) != 0 && errno != EEXIST)
-            Fail(errno);
-        m_impl->sub = OpenSubFolder(m_impl->folder, name);
-    }
-    if (m_impl->sub < 0)
-        FailToHold(m_impl->folder, name, errno);
-    if (faccessat(m_impl->sub, ".", W_OK | X_OK, AT_EACCESS) != 0)
-        Fail(errno);
+    HoldSubFolder(*m_impl, name);
 }
 
-HeldSubFolder::~HeldSubFolder()
+HeldSubFolder::HeldSubFolder(const HeldFolder& folder, const std::string& name) : m_impl(std::make_unique<Impl>())
 {
-    if (m_impl->sub >= 0)
-        close(m_impl->sub);
-    if (m_impl->folder >= 0)
-        close(m_impl->folder);
+    m_impl->folder = fcntl(FolderDescriptor(folder), F_DUPFD_CLOEXEC, 0);
+    if (m_impl->folder < 0)
+        Fail(errno);
+    HoldSubFolder(*m_impl, name);
 }
+
+HeldSubFolder::~HeldSubFolder() = default;
 
 bool HeldSubFolder::Contains(const std::string& entry) const
 {
@@ -139,28 +157,11 @@ bool HeldSubFolder::Contains(const std::string& entry) const
 
 void HeldSubFolder::MoveIn(const std::string& from, const std::string& to)
 {
-    const int folder = m_impl->folder;
-    const int sub = m_impl->sub;
-    if (renameat2(folder, from.c_str(), sub, to.c_str(), RENAME_NOREPLACE) == 0)
-        return;
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-        // No no-replace rename here: a new hard link cannot replace anything either.
-        if (linkat(folder, from.c_str(), sub, to.c_str(), 0) == 0) {
-            if (unlinkat(folder, from.c_str(), 0) == 0)
-                return;
-            error = errno;
-            unlinkat(sub, to.c_str(), 0);
-            Fail(error);
-        }
-        error = errno;
-        if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS && error != EXDEV && error != EMLINK)
-            Fail(error);
-        error = EXDEV;
-    }
-    if (error != EXDEV)
+    const int error = RenameNoReplace(m_impl->folder, from.c_str(), m_impl->sub, to.c_str());
+    if (error == EXDEV)
+        CopyThenRemove(m_impl->folder, from, m_impl->sub, to);
+    else if (error != 0)
         Fail(error);
-    CopyThenRemove(folder, from, sub, to);
 }
 
 }  // namespace zsr::platform

@@ -10,18 +10,28 @@
 
 #include "base/Error.h"
 #include "platform/name_limit.h"
+#include "platform/posix/held_folder_native.h"
+#include "platform/posix/rename_no_replace.h"
 #include "platform/posix/system_error_text.h"
 #include "platform/posix/write_behind.h"
 
 namespace zsr::platform {
 
 struct PartialFile::Impl {
-    std::string temporaryPath;
-    std::string finalPath;
+    int folder = -1;  // the held download folder's descriptor, our own copy
+    std::string temporaryName;
+    std::string finalName;
+    std::string finalPath;  // for messages
     int fd = -1;
     uint64_t position = 0;
     bool committed = false;
     std::unique_ptr<WriteBehind> writeBehind;
+    // Closed also when the constructor throws half way.
+    ~Impl()
+    {
+        if (folder >= 0)
+            close(folder);
+    }
 };
 
 namespace {
@@ -31,46 +41,58 @@ std::string CannotCreate(const std::string& path, int error)
     return "Cannot create file \"" + path + "\". " + SystemErrorText(error);
 }
 
-void SyncFolderOf(const std::string& path)
+void SyncFolder(int folder)
 {
-    const size_t cut = path.rfind('/');
-    const std::string folder = cut == std::string::npos ? "." : path.substr(0, cut + 1);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);
     }
 }
 
-// The error that making `path` would meet, or 0: a name too long, or anything
-// other than a plain file under it.
-int FinalNameError(const std::string& path)
+// The error that making `name` in `folder` would meet, or 0: a name too long,
+// or anything other than a plain file under it.
+int FinalNameError(int folder, const std::string& name, const std::string& path)
 {
-    const size_t cut = path.rfind('/');
-    if (!NameFits(cut == std::string::npos ? path : path.substr(cut + 1)) || !PathFits(path))
+    if (!NameFits(name) || !PathFits(path))
         return ENAMETOOLONG;
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0)
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? 0 : errno;
     if (S_ISDIR(info.st_mode))
         return EISDIR;
     return S_ISREG(info.st_mode) ? 0 : EEXIST;
 }
 
+// Where neither a no-replace rename nor a hard link can be made: a rename
+// after a look, the closest this file system allows.
+int RenameIfFree(int folder, const char* from, const char* to)
+{
+    struct stat info {};
+    if (fstatat(folder, to, &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return renameat(folder, from, folder, to) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
-PartialFile::PartialFile(const std::string& temporaryPath, const std::string& finalPath)
+PartialFile::PartialFile(const HeldFolder& folder, const std::string& temporaryName, const std::string& finalName)
     : m_impl(std::make_unique<Impl>())
 {
-    m_impl->temporaryPath = temporaryPath;
-    m_impl->finalPath = finalPath;
-    if (const int error = FinalNameError(finalPath))
-        throw Error(CannotCreate(finalPath, error));
-    m_impl->fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    m_impl->temporaryName = temporaryName;
+    m_impl->finalName = finalName;
+    m_impl->finalPath = folder.Path() + finalName;
+    m_impl->folder = fcntl(FolderDescriptor(folder), F_DUPFD_CLOEXEC, 0);
+    if (m_impl->folder < 0)
+        throw Error(CannotCreate(m_impl->finalPath, errno));
+    if (const int error = FinalNameError(m_impl->folder, finalName, m_impl->finalPath))
+        throw Error(CannotCreate(m_impl->finalPath, error));
+    m_impl->fd = openat(m_impl->folder, temporaryName.c_str(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (m_impl->fd < 0 && errno == EEXIST)
-        throw NameTaken(CannotCreate(finalPath, errno));
+        throw NameTaken(CannotCreate(m_impl->finalPath, errno));
     if (m_impl->fd < 0)
-        throw Error(CannotCreate(finalPath, errno));
+        throw Error(CannotCreate(m_impl->finalPath, errno));
     m_impl->writeBehind = std::make_unique<WriteBehind>(m_impl->fd);
 }
 
@@ -81,7 +103,7 @@ PartialFile::~PartialFile()
     if (m_impl->fd >= 0)
         close(m_impl->fd);
     if (!m_impl->committed)
-        unlink(m_impl->temporaryPath.c_str());
+        unlinkat(m_impl->folder, m_impl->temporaryName.c_str(), 0);
 }
 
 void PartialFile::Write(const char* data, size_t size)
@@ -125,7 +147,7 @@ void PartialFile::Flush()
     m_impl->writeBehind->DropAll();
 }
 
-void PartialFile::Commit()
+bool PartialFile::Commit()
 {
     m_impl->writeBehind->Finish();
     const int closed = close(m_impl->fd);
@@ -133,11 +155,19 @@ void PartialFile::Commit()
     m_impl->fd = -1;
     if (closed != 0)
         throw Error("Stream write error: " + SystemErrorText(closeError));
-    if (rename(m_impl->temporaryPath.c_str(), m_impl->finalPath.c_str()) != 0)
-        throw Error(CannotCreate(m_impl->finalPath, errno));
+    const char* from = m_impl->temporaryName.c_str();
+    const char* to = m_impl->finalName.c_str();
+    int error = RenameNoReplace(m_impl->folder, from, m_impl->folder, to);
+    if (error == EXDEV)
+        error = RenameIfFree(m_impl->folder, from, to);
+    if (error == EEXIST)
+        return false;
+    if (error != 0)
+        throw Error(CannotCreate(m_impl->finalPath, error));
     m_impl->committed = true;
     // The name must survive a power cut before the script is told the file arrived.
-    SyncFolderOf(m_impl->finalPath);
+    SyncFolder(m_impl->folder);
+    return true;
 }
 
 }  // namespace zsr::platform

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "base/Error.h"
+#include "platform/posix/held_folder_native.h"
 #include "platform/posix/system_error_text.h"
 
 namespace zsr::platform {
@@ -36,10 +37,13 @@ struct SharedReadFile::Impl {
     bool leased = false;
 };
 
-SharedReadFile::SharedReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
+namespace {
+
+// Opens `name` of the folder `folder` with the guard described in the header.
+void OpenGuarded(SharedReadFile::Impl& file, int folder, const char* name)
 {
     // O_NOFOLLOW: a link swapped in after the folder scan is refused (ELOOP).
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    const int fd = openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         throw Error(SystemErrorText(errno));
     struct stat info {};
@@ -54,7 +58,7 @@ SharedReadFile::SharedReadFile(const std::string& path) : m_impl(std::make_uniqu
     }
     IgnoreLeaseBreakSignal();
     if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-        m_impl->leased = true;
+        file.leased = true;
     } else if (errno == EAGAIN || errno == EBUSY) {
         // Someone has the file open for writing.
         const int error = errno;
@@ -65,8 +69,20 @@ SharedReadFile::SharedReadFile(const std::string& path) : m_impl(std::make_uniqu
     // the file readable without the writer guard.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    m_impl->fd = fd;
-    m_impl->size = static_cast<uint64_t>(info.st_size);
+    file.fd = fd;
+    file.size = static_cast<uint64_t>(info.st_size);
+}
+
+}  // namespace
+
+SharedReadFile::SharedReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
+{
+    OpenGuarded(*m_impl, AT_FDCWD, path.c_str());
+}
+
+SharedReadFile::SharedReadFile(const HeldFolder& folder, const std::string& name) : m_impl(std::make_unique<Impl>())
+{
+    OpenGuarded(*m_impl, FolderDescriptor(folder), name.c_str());
 }
 
 SharedReadFile::~SharedReadFile()

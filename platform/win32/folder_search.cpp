@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/held_folder_native.h"
 #include "platform/win32/link_reparse.h"
 
 namespace zsr::platform {
@@ -23,6 +24,11 @@ FolderSearch::FolderSearch(const std::string& folder, const std::string& mask, b
     const std::string pattern = folder + mask;
     m_impl->handle = FindFirstFileA(pattern.c_str(), &m_impl->data);
     m_impl->pending = m_impl->handle != INVALID_HANDLE_VALUE;
+}
+
+FolderSearch::FolderSearch(const HeldFolder& folder, const std::string& mask, bool includeHidden)
+    : FolderSearch(EntriesPath(folder), mask, includeHidden)
+{
 }
 
 FolderSearch::~FolderSearch()

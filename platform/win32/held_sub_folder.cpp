@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "platform/win32/held_folder_native.h"
 #include "platform/win32/link_reparse.h"
 #include "platform/win32/system_error_text.h"
 
@@ -72,6 +73,11 @@ HeldSubFolder::HeldSubFolder(const std::string& folder, const std::string& name)
         throw Error(name + " is a link, not a folder");
     if (!(info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         throw Error(name + " is not a folder");
+}
+
+HeldSubFolder::HeldSubFolder(const HeldFolder& folder, const std::string& name)
+    : HeldSubFolder(EntriesPath(folder), name)
+{
 }
 
 HeldSubFolder::~HeldSubFolder()

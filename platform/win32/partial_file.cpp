@@ -1,5 +1,5 @@
 // Win32: a hidden, unshared new file written in large pieces; FlushFileBuffers,
-// then MoveFileExA with replace and write-through.
+// then MoveFileExA without replacing, with write-through.
 #include "platform/partial_file.h"
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include "base/Error.h"
 #include "platform/file_system.h"
 #include "platform/name_limit.h"
+#include "platform/win32/held_folder_native.h"
 #include "platform/win32/system_error_text.h"
 
 namespace zsr::platform {
@@ -16,6 +17,7 @@ namespace zsr::platform {
 struct PartialFile::Impl {
     std::string temporaryPath;
     std::string finalPath;
+    std::string shownPath;  // the final path as messages name it
     HANDLE handle = INVALID_HANDLE_VALUE;
     uint64_t position = 0;
     bool committed = false;
@@ -69,23 +71,24 @@ void WritePending(PartialFile::Impl& file)
 
 }  // namespace
 
-PartialFile::PartialFile(const std::string& temporaryPath, const std::string& finalPath)
+PartialFile::PartialFile(const HeldFolder& folder, const std::string& temporaryName, const std::string& finalName)
     : m_impl(std::make_unique<Impl>())
 {
-    m_impl->temporaryPath = temporaryPath;
-    m_impl->finalPath = finalPath;
-    if (const DWORD error = FinalNameError(finalPath))
-        throw Error(CannotCreate(finalPath, error));
+    m_impl->temporaryPath = EntriesPath(folder) + temporaryName;
+    m_impl->finalPath = EntriesPath(folder) + finalName;
+    m_impl->shownPath = folder.Path() + finalName;
+    if (const DWORD error = FinalNameError(m_impl->finalPath))
+        throw Error(CannotCreate(m_impl->shownPath, error));
     // Hidden, so an upload scan of the same folder never takes a partial file.
     // CREATE_NEW fails on anything under the name, a link included, and
     // never opens what a link points to.
-    m_impl->handle = CreateFileA(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    m_impl->handle = CreateFileA(m_impl->temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (m_impl->handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
-            throw NameTaken(CannotCreate(finalPath, error));
-        throw Error(CannotCreate(finalPath, error));
+            throw NameTaken(CannotCreate(m_impl->shownPath, error));
+        throw Error(CannotCreate(m_impl->shownPath, error));
     }
     m_impl->pending.reserve(kWritePiece);
 }
@@ -131,16 +134,21 @@ void PartialFile::Flush()
         throw Error("Stream write error: " + SystemErrorText(GetLastError()));
 }
 
-void PartialFile::Commit()
+bool PartialFile::Commit()
 {
     WritePending(*m_impl);
     CloseHandle(m_impl->handle);
     m_impl->handle = INVALID_HANDLE_VALUE;
     SetFileAttributesA(m_impl->temporaryPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!MoveFileExA(m_impl->temporaryPath.c_str(), m_impl->finalPath.c_str(),
-            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw Error(CannotCreate(m_impl->finalPath, GetLastError()));
+    // Without the replace flag: a file that appeared under the name stays.
+    if (!MoveFileExA(m_impl->temporaryPath.c_str(), m_impl->finalPath.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            return false;
+        throw Error(CannotCreate(m_impl->shownPath, error));
+    }
     m_impl->committed = true;
+    return true;
 }
 
 }  // namespace zsr::platform

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "base/Error.h"
+#include "platform/win32/held_folder_native.h"
 #include "platform/win32/link_reparse.h"
 #include "platform/win32/system_error_text.h"
 
@@ -75,6 +76,11 @@ SharedReadFile::SharedReadFile(const std::string& path) : m_impl(std::make_uniqu
         Fail(GetLastError(), handle);
     m_impl->handle = handle;
     m_impl->size = static_cast<uint64_t>(size.QuadPart);
+}
+
+SharedReadFile::SharedReadFile(const HeldFolder& folder, const std::string& name)
+    : SharedReadFile(name.empty() ? std::string() : EntriesPath(folder) + name)
+{
 }
 
 SharedReadFile::~SharedReadFile()

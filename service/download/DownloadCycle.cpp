@@ -3,12 +3,13 @@
 // and loads the list anew at the end of a tick that fetched nothing. Steps go
 // to LogDown, errors also to LogError; an error in a fetch or a list load
 // pauses the direction.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/http/HttpClient.h"
 #include "platform/code_page.h"
-#include "platform/file_system.h"
+#include "platform/held_folder.h"
 #include "service/download/FetchToFile.h"
 #include "service/download/PlainFileName.h"
 #include "service/host/ZSRService.h"
@@ -17,17 +18,22 @@ namespace zsr {
 
 void TZSRService::TimerDownloadTimer()
 {
-    if (!platform::FolderExists(DownloadRoot) || DownloadPhp.empty())
+    if (DownloadPhp.empty())
         return;
-    // Leftovers of fetches cut short by a crash go at the first working tick.
-    if (m_downloadFolderCleaned != DownloadRoot) {
-        CleanFetchLeftovers(DownloadRoot);
-        m_downloadFolderCleaned = DownloadRoot;
-    }
     if (DownloadSuspended && WholeMinutesBetween(DownloadStamp, m_clock.Now()) > DownloadPauseMinutes)
         DownloadSuspended = false;
     if (DownloadSuspended)
         return;
+    // The tick works only through the folder opened here: a link planted
+    // later cannot lead its files elsewhere.
+    const std::unique_ptr<platform::HeldFolder> folder = HoldDownloadFolder();
+    if (!folder)
+        return;
+    // Leftovers of fetches cut short by a crash go at the first working tick.
+    if (m_downloadFolderCleaned != DownloadRoot) {
+        CleanFetchLeftovers(*folder);
+        m_downloadFolderCleaned = DownloadRoot;
+    }
 
     if (XMLDom.HasFileList()) {
         // A snapshot: entries removed below stay readable through it.
@@ -43,8 +49,9 @@ void TZSRService::TimerDownloadTimer()
                 continue;
             // A link under the name counts as present: it is only confirmed,
             // never fetched through.
-            if (!platform::FileExists(DownloadRoot + name) && !platform::LinkExists(DownloadRoot + name)) {
-                RunFetchStep(entry, name, size);
+            const auto type = folder->TypeOf(name);
+            if (type != platform::HeldFolder::EntryType::File && type != platform::HeldFolder::EntryType::Link) {
+                RunFetchStep(*folder, entry, name, size);
                 return;
             }
             // Not caught: a failed confirmation ends the tick, and the next
@@ -66,17 +73,30 @@ void TZSRService::TimerDownloadTimer()
     }
 }
 
-void TZSRService::RunFetchStep(const FileEntry& entry, const std::string& name, const std::string& size)
+std::unique_ptr<platform::HeldFolder> TZSRService::HoldDownloadFolder()
+{
+    try {
+        return platform::HeldFolder::Open(DownloadRoot);
+    } catch (const platform::HeldFolder::Refused& refusal) {
+        // Paused like a failed list load, so the entry comes once per pause.
+        const std::string message = refusal.what();
+        DownloadStamp = m_clock.Now();
+        DownloadSuspended = true;
+        LogDown.AddEntry("EROARE", " -> Suspend on exception (folder) : " + message);
+        LogError.AddEntry("folder", message);
+        return nullptr;
+    }
+}
+
+void TZSRService::RunFetchStep(
+    const platform::HeldFolder& folder, const FileEntry& entry, const std::string& name, const std::string& size)
 {
     DownloadActivity.Set(ActivityIndication::Busy);
     TimerDownload.SetEnabled(false);
     try {
         LogDown.AddEntry("Incearca", name);
-        if (!platform::FolderExists(DownloadRoot))
-            platform::CreateFolderWithParents(DownloadRoot);
-        const std::string path = DownloadRoot + name;
         const std::string url = DownloadPhp + "?getFile=" + http::EncodeQueryValue(name) + "&size=" + http::EncodeQueryValue(size);
-        if (FetchToFile(url, path) && platform::FileExists(path)) {
+        if (FetchToFile(url, folder, name) && folder.TypeOf(name) == platform::HeldFolder::EntryType::File) {
             LogDown.AddEntry("Succes", name);
             const std::string answer = IdHTTPDownload.HttpGetText(DownloadPhp + "?confirmFile=" + http::EncodeQueryValue(name));
             if (!answer.empty())

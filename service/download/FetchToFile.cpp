@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "common/http/HttpClient.h"
-#include "platform/file_system.h"
 #include "platform/folder_search.h"
 #include "platform/partial_file.h"
-#include "platform/paths.h"
 
 namespace zsr {
 
@@ -31,30 +29,24 @@ private:
     platform::PartialFile& m_file;
 };
 
-size_t FolderEnd(const std::string& path)
-{
-    const size_t cut = path.find_last_of(std::string("/") + platform::kPathSeparator);
-    return cut == std::string::npos ? 0 : cut + 1;
-}
-
-// An unpredictable name beside `path`, of fixed length whatever the final
-// name, so nobody can plant a file or link under it beforehand.
-std::string RandomTemporaryPathFor(const std::string& path)
+// An unpredictable name of fixed length, whatever the final name, so nobody
+// can plant a file or link under it beforehand.
+std::string RandomTemporaryName()
 {
     static std::random_device source;
     const uint64_t value = (static_cast<uint64_t>(source()) << 32) ^ source();
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(value));
-    return path.substr(0, FolderEnd(path)) + kFetchTemporaryPrefix + hex;
+    return kFetchTemporaryPrefix + std::string(hex);
 }
 
 // A new partial file under a fresh name; a name someone took is passed by.
-std::unique_ptr<platform::PartialFile> CreatePartialFile(const std::string& path)
+std::unique_ptr<platform::PartialFile> CreatePartialFile(const platform::HeldFolder& folder, const std::string& name)
 {
     constexpr int kAttempts = 16;
     for (int attempt = 1;; ++attempt) {
         try {
-            return std::make_unique<platform::PartialFile>(RandomTemporaryPathFor(path), path);
+            return std::make_unique<platform::PartialFile>(folder, RandomTemporaryName(), name);
         } catch (const platform::PartialFile::NameTaken&) {
             if (attempt == kAttempts)
                 throw;
@@ -73,9 +65,9 @@ http::ClientSettings FetchClientSettings()
 
 }  // namespace
 
-bool FetchToFile(const std::string& url, const std::string& path)
+bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, const std::string& name)
 {
-    const std::unique_ptr<platform::PartialFile> file = CreatePartialFile(path);
+    const std::unique_ptr<platform::PartialFile> file = CreatePartialFile(folder, name);
     try {
         http::HttpClient fetchClient(FetchClientSettings());
         PartialFileStream stream(*file);
@@ -84,8 +76,8 @@ bool FetchToFile(const std::string& url, const std::string& path)
     } catch (...) {
         return false;  // the partial file is removed with `file`
     }
-    file->Commit();
-    return true;
+    // A file that appeared under the name meanwhile is someone else's: ours goes.
+    return file->Commit();
 }
 
 bool IsFetchTemporaryName(const std::string& name)
@@ -93,7 +85,7 @@ bool IsFetchTemporaryName(const std::string& name)
     return name.rfind(kFetchTemporaryPrefix, 0) == 0;
 }
 
-void CleanFetchLeftovers(const std::string& folder)
+void CleanFetchLeftovers(const platform::HeldFolder& folder)
 {
     std::vector<std::string> leftovers;
     {
@@ -104,7 +96,7 @@ void CleanFetchLeftovers(const std::string& folder)
     }
     // Removing an entry never follows it: a link is removed, not its target.
     for (const std::string& name : leftovers)
-        platform::RemoveFile(folder + name);
+        folder.Remove(name);
 }
 
 }  // namespace zsr

@@ -4,25 +4,28 @@
 
 #include <string>
 
+#include "platform/held_folder.h"
+
 namespace zsr {
 
 // Fetches `url` with a fresh fetch client (no proxy, no redirects) into a new
-// temporary file beside `path`, under an unpredictable name, which takes the
-// name `path` only when the whole body has arrived and is on the disk. True on
-// success. A failed request (or a failed write) is swallowed: false, and no
-// file is left behind. Before the request goes out it is checked that `path`
-// can be made (its length, nothing but a plain file under it, a folder that
-// can be written); that failing, or the final rename failing, throws
-// zsr::Error("Cannot create file \"<path>\". <system text>").
-bool FetchToFile(const std::string& url, const std::string& path);
+// temporary file of `folder`, under an unpredictable name, which takes the
+// name `name` only when the whole body has arrived and is on the disk, and
+// only when nothing took that name meanwhile (it is never replaced). True on
+// success. A failed request (or a failed write), or a name taken meanwhile,
+// is swallowed: false, and no file of ours is left behind. Before the request
+// goes out it is checked that the file can be made (its length, nothing but a
+// plain file under the name, a folder that can be written); that failing, or
+// the final rename failing, throws
+// zsr::Error("Cannot create file \"<folder><name>\". <system text>").
+bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, const std::string& name);
 
 // Unfinished fetches live under names beginning with this; the download cycle
 // never takes such a name for a listed file.
 extern const char kFetchTemporaryPrefix[];
 bool IsFetchTemporaryName(const std::string& name);
 
-// Removes what fetches cut short by a crash or a kill left in `folder` (ending
-// in a path separator).
-void CleanFetchLeftovers(const std::string& folder);
+// Removes what fetches cut short by a crash or a kill left in `folder`.
+void CleanFetchLeftovers(const platform::HeldFolder& folder);
 
 }  // namespace zsr

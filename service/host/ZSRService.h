@@ -9,6 +9,7 @@
 #include "common/http/HttpClient.h"
 #include "common/time/Clock.h"
 #include "platform/event_loop.h"
+#include "platform/held_folder.h"
 #include "service/filelist/FileListDocument.h"
 #include "service/host/ActivityIndication.h"
 #include "service/logs/LogFile.h"
@@ -62,7 +63,11 @@ public:
     const std::string& ProgramFolder() const { return m_programFolder; }
 
 private:
-    void RunFetchStep(const FileEntry& entry, const std::string& name, const std::string& size);
+    // The download folder for this tick; null when there is none to work in,
+    // or when a link on its way was refused (logged, and the direction paused).
+    std::unique_ptr<platform::HeldFolder> HoldDownloadFolder();
+    void RunFetchStep(
+        const platform::HeldFolder& folder, const FileEntry& entry, const std::string& name, const std::string& size);
 
     std::string m_programFolder;
     const Clock& m_clock;

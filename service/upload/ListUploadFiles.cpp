@@ -6,11 +6,9 @@
 
 namespace zsr {
 
-void ListUploadFiles(std::vector<std::string>& list, const std::string& folder, const std::string& mask, size_t limit,
-    const std::function<bool(const std::string&)>& passOver)
+void ListUploadFiles(std::vector<std::string>& list, const platform::HeldFolder& folder, const std::string& mask,
+    size_t limit, const std::function<bool(const std::string&)>& passOver)
 {
-    if (folder == std::string(1, platform::kPathSeparator))
-        return;
     platform::FolderSearch search(folder, mask);
     size_t taken = 0;
     std::string name;
@@ -21,6 +19,15 @@ void ListUploadFiles(std::vector<std::string>& list, const std::string& folder, 
         list.push_back(name);
         ++taken;
     }
+}
+
+void ListUploadFiles(std::vector<std::string>& list, const std::string& folder, const std::string& mask, size_t limit,
+    const std::function<bool(const std::string&)>& passOver)
+{
+    if (folder == std::string(1, platform::kPathSeparator))
+        return;
+    if (const std::unique_ptr<platform::HeldFolder> held = platform::HeldFolder::Open(folder))
+        ListUploadFiles(list, *held, mask, limit, passOver);
 }
 
 }  // namespace zsr

@@ -10,8 +10,9 @@
 
 #include "common/http/HttpErrors.h"
 #include "base/Text.h"
-#include "platform/file_system.h"
+#include "platform/held_folder.h"
 #include "platform/held_sub_folder.h"
+#include "platform/paths.h"
 #include "service/host/ZSRService.h"
 #include "service/upload/ListUploadFiles.h"
 #include "service/upload/UniqueArchiveName.h"
@@ -33,13 +34,13 @@ struct UploadOutcome {
 
 // Builds and posts the form of one file: the file part, the identifier, the
 // post; an unattached file still goes out as an empty post.
-UploadOutcome PostOneFile(TZSRService& service, const std::string& name)
+UploadOutcome PostOneFile(TZSRService& service, const platform::HeldFolder& folder, const std::string& name)
 {
     UploadOutcome outcome;
     try {
         UploadForm form(service.ClockSource());
         try {
-            form.AddFilePart("AIRFile", TrimBlanksAndControls(service.UploadRoot + name), "");
+            form.AddFilePart("AIRFile", folder, TrimBlanksAndControls(service.UploadRoot + name), "");
             outcome.attached = true;
         } catch (const std::exception&) {
             service.LogUpload.AddEntry("Error", "Eroare la atasarea fisierului !");
@@ -70,14 +71,17 @@ UploadOutcome PostOneFile(TZSRService& service, const std::string& name)
 // One upload tick's work, with the archive held for the whole tick.
 class UploadTick {
 public:
-    UploadTick(TZSRService& service, UploadMemory& memory) : m_service(service), m_memory(memory) {}
+    UploadTick(TZSRService& service, UploadMemory& memory, const platform::HeldFolder& folder)
+        : m_service(service), m_memory(memory), m_folder(folder)
+    {
+    }
 
     // Holds UsedFiles, creating it when missing; false (logged, paused) when
     // it is not a real folder that can be written.
     bool HoldArchive()
     {
         try {
-            m_archive = std::make_unique<platform::HeldSubFolder>(m_service.UploadRoot, kArchiveSubFolder);
+            m_archive = std::make_unique<platform::HeldSubFolder>(m_folder, kArchiveSubFolder);
             return true;
         } catch (const std::exception& error) {
             ArchiveFailed(error.what());
@@ -100,7 +104,7 @@ public:
 
         m_service.LogUpload.AddEntry("Incearca", name);
         m_service.UploadStamp = m_service.ClockSource().Now();
-        const UploadOutcome outcome = PostOneFile(m_service, name);
+        const UploadOutcome outcome = PostOneFile(m_service, m_folder, name);
 
         // A file that could not be attached was not sent: it is neither
         // archived nor reported as sent, and waits out the pause time so it
@@ -145,7 +149,7 @@ private:
         try {
             m_archive->MoveIn(name, ArchiveName(name));
         } catch (const std::exception& error) {
-            if (platform::EntryExists(m_service.UploadRoot + name))
+            if (m_folder.TypeOf(name) != platform::HeldFolder::EntryType::Missing)
                 return std::string(error.what());
         }
         m_memory.postedNotArchived.erase(name);
@@ -177,18 +181,40 @@ private:
 
     TZSRService& m_service;
     UploadMemory& m_memory;
+    const platform::HeldFolder& m_folder;
     std::unique_ptr<platform::HeldSubFolder> m_archive;
 };
+
+// The upload folder for this tick; null when there is none to work in, or
+// when a link on its way was refused (logged, and the direction paused).
+std::unique_ptr<platform::HeldFolder> HoldUploadFolder(TZSRService& service)
+{
+    try {
+        return platform::HeldFolder::Open(service.UploadRoot);
+    } catch (const platform::HeldFolder::Refused& refusal) {
+        // Paused like a failed post, so the entry comes once per pause.
+        service.UploadStamp = service.ClockSource().Now();
+        service.UploadSuspended = true;
+        service.LogUpload.AddEntry("Error", std::string("Eroare la deschiderea folderului : ") + refusal.what());
+        return nullptr;
+    }
+}
 
 }  // namespace
 
 void TZSRService::TimerUploadTimer()
 {
-    if (!platform::FolderExists(UploadRoot) || UploadMask.empty())
+    // A lone separator is no folder configured: nothing to post.
+    if (UploadMask.empty() || UploadRoot == std::string(1, platform::kPathSeparator))
         return;
     if (UploadSuspended && WholeMinutesBetween(UploadStamp, m_clock.Now()) > UploadPauseMinutes)
         UploadSuspended = false;
     if (UploadSuspended)
+        return;
+    // The tick works only through the folder opened here: a link planted
+    // later cannot lead its files elsewhere.
+    const std::unique_ptr<platform::HeldFolder> folder = HoldUploadFolder(*this);
+    if (!folder)
         return;
 
     // Files that could not be attached wait out the pause time. A posted file
@@ -197,14 +223,14 @@ void TZSRService::TimerUploadTimer()
     std::erase_if(m_uploadMemory.unattachedSince,
         [&](const auto& entry) { return WholeMinutesBetween(entry.second, now) > UploadPauseMinutes; });
     std::erase_if(m_uploadMemory.postedNotArchived,
-        [&](const std::string& name) { return !platform::EntryExists(UploadRoot + name); });
+        [&](const std::string& name) { return folder->TypeOf(name) == platform::HeldFolder::EntryType::Missing; });
     std::vector<std::string> names;
-    ListUploadFiles(names, UploadRoot, UploadMask, kFilesPerTick,
+    ListUploadFiles(names, *folder, UploadMask, kFilesPerTick,
         [this](const std::string& name) { return m_uploadMemory.unattachedSince.count(name) != 0; });
     if (names.empty())
         return;
 
-    UploadTick tick(*this, m_uploadMemory);
+    UploadTick tick(*this, m_uploadMemory, *folder);
     UploadActivity.Set(ActivityIndication::Busy);
     if (tick.HoldArchive()) {
         for (const std::string& name : names) {

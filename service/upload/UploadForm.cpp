@@ -68,7 +68,20 @@ std::string UploadForm::FormContentType() const
 void UploadForm::AddFilePart(const std::string& fieldName, const std::string& path, const std::string& contentType)
 {
     // Opened first: when this throws, nothing has been added.
-    auto file = std::make_unique<platform::SharedReadFile>(path);
+    AddOpenFilePart(fieldName, path, contentType, std::make_unique<platform::SharedReadFile>(path));
+}
+
+void UploadForm::AddFilePart(
+    const std::string& fieldName, const platform::HeldFolder& folder, const std::string& path, const std::string& contentType)
+{
+    const std::string& prefix = folder.Path();
+    const std::string name = path.starts_with(prefix) ? path.substr(prefix.size()) : std::string();
+    AddOpenFilePart(fieldName, path, contentType, std::make_unique<platform::SharedReadFile>(folder, name));
+}
+
+void UploadForm::AddOpenFilePart(const std::string& fieldName, const std::string& path, const std::string& contentType,
+    std::unique_ptr<platform::SharedReadFile> file)
+{
     Segment head;
     head.text = "--" + m_boundary + kLineBreak + DispositionLine(fieldName) + "; filename=\"" + FilenameParameter(path) + "\""
         + kLineBreak

@@ -33,6 +33,10 @@ public:
     // be opened so; the form is then unchanged. The file stays open until the
     // form is freed.
     void AddFilePart(const std::string& fieldName, const std::string& path, const std::string& contentType);
+    // The same for `path` in a held folder (the folder's Path followed by a
+    // name): the file is opened through the folder's handle, never by `path`.
+    void AddFilePart(const std::string& fieldName, const platform::HeldFolder& folder, const std::string& path,
+        const std::string& contentType);
     // Appends a value part; the value goes out exactly as given.
     void AddValuePart(const std::string& fieldName, const std::string& value);
 
@@ -50,6 +54,8 @@ private:
         uint64_t Size() const { return file ? file->Size() : text.size(); }
     };
 
+    void AddOpenFilePart(const std::string& fieldName, const std::string& path, const std::string& contentType,
+        std::unique_ptr<platform::SharedReadFile> file);
     size_t ReadFromSegment(Segment& segment, char* buffer, size_t capacity);
 
     std::string m_boundary;

@@ -2,8 +2,10 @@
 // project's download script under php -S. Asserts on the script's journal, the
 // download folder and the download and error logs.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,16 @@ std::vector<std::string> FolderContent(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The size of the one unfinished fetch in `folder`, or -1 while there is none.
+intmax_t PartialFileSize(const std::string& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".zsr-partial-"))
+            return static_cast<intmax_t>(entry.file_size());
+    }
+    return -1;
 }
 
 class DownloadCycle : public testing::Test {
@@ -368,6 +380,37 @@ TEST_F(DownloadCycle, ALinkUnderAListedNameIsConfirmedAndNeverWrittenThrough)
     EXPECT_EQ(ReadFileBytes(elsewhere.File("target")), "not for the service to write");
     EXPECT_FALSE(fs::exists(elsewhere.File("absent")));
     EXPECT_TRUE(fs::is_symlink(downloadFolder + "linked.txt"));
+}
+
+// A file put under the listed name while its fetch is on the way is someone
+// else's: it stays, the fetched copy goes, no "Succes" is logged, the entry
+// stays held and the next tick finds the name present and confirms it.
+TEST_F(DownloadCycle, AFileThatAppearsUnderTheNameDuringTheFetchIsKeptAndThenConfirmed)
+{
+    Publish("f.txt", std::string(100000, 's'));
+    Tick();  // loads the list
+    WriteControl(server.DataFolder(), "getfile-hold", "1000");
+    std::thread fetch([this] { Tick(); });
+    bool held = false;
+    for (int wait = 0; wait < 1000 && !held; ++wait) {
+        held = PartialFileSize(downloadFolder) == 1000;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    WriteFileBytes(downloadFolder + "f.txt", "put here meanwhile");
+    fs::remove(server.DataFolder() + "control/getfile-hold");
+    fetch.join();
+    ASSERT_TRUE(held) << "the fetch was never seen half way";
+
+    EXPECT_EQ(ReadFileBytes(downloadFolder + "f.txt"), "put here meanwhile");
+    EXPECT_EQ(FolderContent(downloadFolder), std::vector<std::string> {"f.txt"});
+    EXPECT_EQ(Of(service->LogDown), (Entries {{"Incearca", "f.txt"}}));
+    EXPECT_FALSE(service->DownloadSuspended);
+    EXPECT_TRUE(Journal("confirmFile").empty());
+
+    Tick();
+    EXPECT_EQ(Names(Journal("confirmFile")), std::vector<std::string> {"f.txt"});
+    EXPECT_EQ(Journal("getFile").size(), 1u) << "the name is present: not fetched again";
+    EXPECT_EQ(ReadFileBytes(downloadFolder + "f.txt"), "put here meanwhile");
 }
 
 }  // namespace

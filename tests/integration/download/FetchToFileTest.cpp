@@ -1,6 +1,7 @@
 // FetchToFile against the download script: the file appears under its name only
 // when whole.
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -23,25 +24,30 @@ protected:
     {
         return server.Url("download.php") + "?getFile=" + name + "&size=0";
     }
+    bool Fetch(const std::string& url, const std::string& name) const { return FetchToFile(url, *folder, name); }
     test::PhpServer server;
     test::TempDir dir;
+    const std::unique_ptr<platform::HeldFolder> folder = platform::HeldFolder::Open(dir.Folder());
 };
 
 TEST_F(FetchToFileTest, WritesTheWholeBodyUnderTheName)
 {
     const std::string bytes(70000, '\x01');
     test::WriteFileBytes(server.DataFolder() + "outbox/f.bin", bytes);
-    EXPECT_TRUE(FetchToFile(Url("f.bin"), dir.File("f.bin")));
+    EXPECT_TRUE(Fetch(Url("f.bin"), "f.bin"));
     EXPECT_EQ(test::ReadFileBytes(dir.File("f.bin")), bytes);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(FetchToFileTest, ReplacesAFileOfThatName)
+// A file that stands under the name when the fetch ends (put there while the
+// body arrived) is someone else's: it stays, and the fetched copy goes.
+TEST_F(FetchToFileTest, NeverReplacesAFileOfThatName)
 {
     test::WriteFileBytes(server.DataFolder() + "outbox/f.txt", "new");
     test::WriteFileBytes(dir.File("f.txt"), "old and longer");
-    EXPECT_TRUE(FetchToFile(Url("f.txt"), dir.File("f.txt")));
-    EXPECT_EQ(test::ReadFileBytes(dir.File("f.txt")), "new");
+    EXPECT_FALSE(Fetch(Url("f.txt"), "f.txt"));
+    EXPECT_EQ(test::ReadFileBytes(dir.File("f.txt")), "old and longer");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(FetchToFileTest, AFailedRequestLeavesNothingBehind)
@@ -56,7 +62,7 @@ TEST_F(FetchToFileTest, AFailedRequestLeavesNothingBehind)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        EXPECT_FALSE(FetchToFile(row.url, dir.File("x.txt")));
+        EXPECT_FALSE(Fetch(row.url, "x.txt"));
         EXPECT_TRUE(fs::is_empty(dir.Path()));
     }
 }
@@ -66,54 +72,54 @@ TEST_F(FetchToFileTest, ACutBodyLeavesNothingBehindNotEvenAnOlderFile)
     test::WriteFileBytes(server.DataFolder() + "outbox/f.txt", std::string(50000, 'n'));
     test::WriteFileBytes(dir.File("f.txt"), "older");
     test::WriteControl(server.DataFolder(), "getfile-cut", "100");
-    EXPECT_FALSE(FetchToFile(Url("f.txt"), dir.File("f.txt")));
+    EXPECT_FALSE(Fetch(Url("f.txt"), "f.txt"));
     EXPECT_EQ(test::ReadFileBytes(dir.File("f.txt")), "older");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(FetchToFileTest, AFolderThatCannotTakeTheFileThrowsTheCreateMessage)
 {
-    const std::string path = dir.File("missing-folder") + "/f.txt";
+    fs::create_directory(dir.File("gone"));
+    const std::unique_ptr<platform::HeldFolder> gone = platform::HeldFolder::Open(dir.File("gone"));
+    ASSERT_TRUE(gone);
+    fs::remove(dir.File("gone"));
     try {
-        FetchToFile(Url("f.txt"), path);
+        FetchToFile(Url("f.txt"), *gone, "f.txt");
         FAIL() << "no error";
     } catch (const std::exception& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file \"" + path + "\". No such file or directory");
+        EXPECT_EQ(std::string(error.what()), "Cannot create file \"" + dir.File("gone/f.txt") + "\". No such file or directory");
     }
+    EXPECT_TRUE(test::JournalOf(server.DataFolder(), "getFile").empty());
 }
 
-
 // A link planted where the fetch writes: under a temporary name it is passed
-// by, under the final name (after the check) it is replaced, never followed.
+// by, under the final name (after the check) it stays and is never followed.
 TEST_F(FetchToFileTest, PlantedLinksAreNeverWrittenThrough)
 {
     test::TempDir elsewhere;
     test::WriteFileBytes(elsewhere.File("target"), "theirs");
-    const std::string temporary = dir.File(".zsr-partial-planted");
-    fs::create_symlink(elsewhere.File("target"), temporary);
-    EXPECT_THROW(platform::PartialFile(temporary, dir.File("f.txt")), platform::PartialFile::NameTaken);
+    fs::create_symlink(elsewhere.File("target"), dir.File(".zsr-partial-planted"));
+    EXPECT_THROW(platform::PartialFile(*folder, ".zsr-partial-planted", "f.txt"), platform::PartialFile::NameTaken);
     fs::create_symlink(elsewhere.File("absent"), dir.File(".zsr-partial-dangling"));
-    EXPECT_THROW(platform::PartialFile(dir.File(".zsr-partial-dangling"), dir.File("f.txt")), platform::PartialFile::NameTaken);
+    EXPECT_THROW(platform::PartialFile(*folder, ".zsr-partial-dangling", "f.txt"), platform::PartialFile::NameTaken);
     EXPECT_FALSE(fs::exists(elsewhere.File("absent")));
 
     {
-        platform::PartialFile file(dir.File(".zsr-partial-mine"), dir.File("f.txt"));
+        platform::PartialFile file(*folder, ".zsr-partial-mine", "f.txt");
         file.Write("ours", 4);
         fs::create_symlink(elsewhere.File("target"), dir.File("f.txt"));
-        file.Commit();
+        EXPECT_FALSE(file.Commit());
     }
-    EXPECT_FALSE(fs::is_symlink(dir.File("f.txt")));
-    EXPECT_EQ(test::ReadFileBytes(dir.File("f.txt")), "ours");
+    EXPECT_TRUE(fs::is_symlink(dir.File("f.txt")));
+    EXPECT_FALSE(fs::exists(dir.File(".zsr-partial-mine")));
     EXPECT_EQ(test::ReadFileBytes(elsewhere.File("target")), "theirs");
 
     // Before the request, a link under the final name stops the fetch.
-    fs::remove(dir.File("f.txt"));
-    fs::create_symlink(elsewhere.File("target"), dir.File("f.txt"));
     test::WriteFileBytes(server.DataFolder() + "outbox/f.txt", "served");
-    EXPECT_THROW(FetchToFile(Url("f.txt"), dir.File("f.txt")), std::exception);
+    EXPECT_THROW(Fetch(Url("f.txt"), "f.txt"), std::exception);
     EXPECT_TRUE(test::JournalOf(server.DataFolder(), "getFile").empty());
 
-    CleanFetchLeftovers(dir.Folder());
+    CleanFetchLeftovers(*folder);
     EXPECT_EQ(test::ReadFileBytes(elsewhere.File("target")), "theirs");
 }
 

@@ -147,6 +147,7 @@ protected:
     }
     test::PhpServer server;
     test::TempDir dir;
+    const std::unique_ptr<platform::HeldFolder> folder = platform::HeldFolder::Open(dir.Folder());
 };
 
 TEST_F(WriteBehindTest, TheFilesCachedAndDirtyPagesStayBoundedAndTheBytesArriveExactly)
@@ -154,7 +155,7 @@ TEST_F(WriteBehindTest, TheFilesCachedAndDirtyPagesStayBoundedAndTheBytesArriveE
     const std::string bytes = RandomBytes(128u << 20);
     test::WriteFileBytes(server.DataFolder() + "outbox/big.bin", bytes);
     PartialFileWatcher watcher(dir.Path());
-    ASSERT_TRUE(FetchToFile(Url("big.bin"), dir.File("big.bin")));
+    ASSERT_TRUE(FetchToFile(Url("big.bin"), *folder, "big.bin"));
     watcher.Stop();
 
     // The watcher saw the file well past the bound, so the bound means something.
@@ -171,7 +172,7 @@ TEST_F(WriteBehindTest, AFetchCutShortAfterRangesWentToTheDiskLeavesNoName)
 {
     test::WriteFileBytes(server.DataFolder() + "outbox/big.bin", RandomBytes(10 * kRange));
     test::WriteControl(server.DataFolder(), "getfile-cut", std::to_string((platform::WriteBehind::kRangesInFlight + 3) * kRange + 4097));
-    EXPECT_FALSE(FetchToFile(Url("big.bin"), dir.File("big.bin")));
+    EXPECT_FALSE(FetchToFile(Url("big.bin"), *folder, "big.bin"));
     EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
@@ -181,7 +182,7 @@ TEST_F(WriteBehindTest, ARewindBehindWrittenRangesLeavesTheExactBytes)
 {
     std::string expected = RandomBytes((platform::WriteBehind::kRangesInFlight + 3) * kRange + 12345);
     {
-        platform::PartialFile file(dir.File(".zsr-partial-rewind"), dir.File("f.bin"));
+        platform::PartialFile file(*folder, ".zsr-partial-rewind", "f.bin");
         file.Write(expected.data(), expected.size());
         file.TruncateTo(kRange + 5);
         expected.resize(kRange + 5);
@@ -189,7 +190,7 @@ TEST_F(WriteBehindTest, ARewindBehindWrittenRangesLeavesTheExactBytes)
         file.Write(more.data(), more.size());
         expected += more;
         file.Flush();
-        file.Commit();
+        EXPECT_TRUE(file.Commit());
     }
     EXPECT_TRUE(test::ReadFileBytes(dir.File("f.bin")) == expected);
 }

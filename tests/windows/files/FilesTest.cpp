@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "platform/held_folder.h"
 #include "platform/held_sub_folder.h"
 #include "platform/name_limit.h"
 #include "platform/partial_file.h"
@@ -42,6 +44,13 @@ std::vector<std::string> List(const std::string& folder, const std::string& mask
     std::vector<std::string> names;
     ListUploadFiles(names, folder, mask, limit);
     return Sorted(names);
+}
+
+std::unique_ptr<platform::HeldFolder> Held(const TempDir& dir)
+{
+    auto folder = platform::HeldFolder::Open(dir.Folder());
+    EXPECT_TRUE(folder) << dir.Folder();
+    return folder;
 }
 
 void AddAttributes(const std::string& path, DWORD attributes)
@@ -182,27 +191,44 @@ TEST(WindowsNameLimit, CountsUtf16UnitsAndTheAnsiPathLimit)
 TEST(WindowsPartialFile, IsHiddenWhileWrittenAndGetsItsNameWhenWhole)
 {
     TempDir dir;
+    const auto folder = Held(dir);
     const std::string temporary = dir.File(".zsr-partial-1");
     const std::string final = dir.File("f.txt");
-    WriteFileBytes(final, "older and longer");
     {
-        platform::PartialFile file(temporary, final);
+        platform::PartialFile file(*folder, ".zsr-partial-1", "f.txt");
         file.Write("new", 3);
         EXPECT_TRUE(GetFileAttributesA(temporary.c_str()) & FILE_ATTRIBUTE_HIDDEN);
-        EXPECT_TRUE(List(dir.Folder(), "*").size() == 1u) << "the upload scan never sees it";
+        EXPECT_TRUE(List(dir.Folder(), "*").empty()) << "the upload scan never sees it";
         file.Flush();
-        file.Commit();
+        EXPECT_TRUE(file.Commit());
     }
     EXPECT_EQ(test::ReadFileBytes(final), "new");
     EXPECT_FALSE(GetFileAttributesA(final.c_str()) & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_FALSE(platform::EntryExists(temporary));
 
     {
-        platform::PartialFile file(temporary, dir.File("never.txt"));
+        platform::PartialFile file(*folder, ".zsr-partial-1", "never.txt");
         file.Write("half", 4);
     }
     EXPECT_FALSE(platform::EntryExists(temporary));
     EXPECT_FALSE(platform::EntryExists(dir.File("never.txt")));
+}
+
+// A file that someone put under the name while the fetch was written stays;
+// the fetched copy goes.
+TEST(WindowsPartialFile, NeverReplacesAFileThatAppearedUnderTheName)
+{
+    TempDir dir;
+    const auto folder = Held(dir);
+    {
+        platform::PartialFile file(*folder, ".zsr-partial-5", "f.txt");
+        file.Write("fetched", 7);
+        file.Flush();
+        WriteFileBytes(dir.File("f.txt"), "theirs");
+        EXPECT_FALSE(file.Commit());
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir.File("f.txt")), "theirs");
+    EXPECT_FALSE(platform::EntryExists(dir.File(".zsr-partial-5")));
 }
 
 // Small pieces are gathered into large writes: whatever the pieces, a rewind
@@ -212,7 +238,7 @@ TEST(WindowsPartialFile, GatheredPiecesRewoundAndCommittedLeaveTheExactBytes)
     TempDir dir;
     std::string expected;
     {
-        platform::PartialFile file(dir.File(".zsr-partial-4"), dir.File("f.bin"));
+        platform::PartialFile file(*Held(dir), ".zsr-partial-4", "f.bin");
         auto write = [&](size_t size, char fill) {
             const std::string piece(size, fill);
             file.Write(piece.data(), piece.size());
@@ -228,7 +254,7 @@ TEST(WindowsPartialFile, GatheredPiecesRewoundAndCommittedLeaveTheExactBytes)
         write(2u << 20, 'r');
         write(7, 's');
         file.Flush();
-        file.Commit();
+        EXPECT_TRUE(file.Commit());
     }
     EXPECT_TRUE(test::ReadFileBytes(dir.File("f.bin")) == expected);
 }
@@ -238,13 +264,15 @@ TEST(WindowsPartialFile, ANameTheFileSystemRefusesFailsWithTheCreateMessage)
 {
     TempDir dir;
     fs::create_directory(dir.File("folder.txt"));
-    for (const std::string& final : {dir.File("a?b.txt"), dir.File("folder.txt"), dir.File(std::string(256, 'n'))}) {
-        SCOPED_TRACE(final);
+    const auto folder = Held(dir);
+    for (const std::string& name : {std::string("a?b.txt"), std::string("folder.txt"), std::string(256, 'n')}) {
+        SCOPED_TRACE(name);
         try {
-            platform::PartialFile file(dir.File(".zsr-partial-2"), final);
+            platform::PartialFile file(*folder, ".zsr-partial-2", name);
             FAIL() << "no error";
         } catch (const std::exception& error) {
-            EXPECT_TRUE(std::string(error.what()).starts_with("Cannot create file \"" + final + "\". ")) << error.what();
+            EXPECT_TRUE(std::string(error.what()).starts_with("Cannot create file \"" + dir.File(name) + "\". "))
+                << error.what();
         }
         EXPECT_FALSE(platform::EntryExists(dir.File(".zsr-partial-2")));
     }
@@ -254,7 +282,7 @@ TEST(WindowsPartialFile, ATakenTemporaryNameIsNeitherWrittenNorReplaced)
 {
     TempDir dir;
     WriteFileBytes(dir.File(".zsr-partial-3"), "planted");
-    EXPECT_THROW(platform::PartialFile(dir.File(".zsr-partial-3"), dir.File("f.txt")), platform::PartialFile::NameTaken);
+    EXPECT_THROW(platform::PartialFile(*Held(dir), ".zsr-partial-3", "f.txt"), platform::PartialFile::NameTaken);
     EXPECT_EQ(test::ReadFileBytes(dir.File(".zsr-partial-3")), "planted");
 }
 

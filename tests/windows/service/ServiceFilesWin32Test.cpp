@@ -185,6 +185,31 @@ TEST_F(ServiceFilesTest, AStopDuringALongFetchThatIsThenCutLeavesNoPartialFile)
     EXPECT_TRUE(Log("Error.log").empty());
 }
 
+// A file put under the listed name while its fetch is held is someone else's:
+// it stays, the fetched copy goes without "Succes", and a later tick finds
+// the name present and confirms it.
+TEST_F(ServiceFilesTest, AFileThatAppearsUnderTheNameDuringTheFetchIsKeptAndThenConfirmed)
+{
+    WriteOptions(false, true);
+    Publish("big.bin", Patterned(2'000'000, 5));
+    HoldFetchesAt(1'000'000);
+
+    InstallAndStart();
+    ASSERT_TRUE(Eventually([&] { return FetchBegan() && !Entries(m_download.Folder()).empty(); }))
+        << "the fetch began and its partial file exists";
+    WriteFileBytes(m_download.File("big.bin"), "put here meanwhile");
+    ReleaseHold();
+    EXPECT_TRUE(Eventually([&] { return Entries(m_data + "outbox").empty(); })) << "confirmed by a later tick";
+    ASSERT_TRUE(SendControl(SERVICE_CONTROL_STOP));
+    EXPECT_TRUE(Eventually([&] { return StateInManager() == SERVICE_STOPPED && !ProcessRunning(); }));
+
+    EXPECT_EQ(ReadFileBytes(m_download.File("big.bin")), "put here meanwhile");
+    EXPECT_EQ(Entries(m_download.Folder()), std::vector<std::string> {"big.bin"}) << "no partial file left";
+    EXPECT_EQ(Log("Download.log"),
+        Records({{"Incearca", "big.bin"}, {"PHPOutput (confirmFile)", "Confirmed big.bin"}}));
+    EXPECT_TRUE(Log("Error.log").empty());
+}
+
 TEST_F(ServiceFilesTest, AStartWhileTheStoppedProcessStillFetchesWaitsForIt)
 {
     WriteOptions(false, true);

@@ -18,7 +18,7 @@ TEST(CleanFetchLeftovers, RemovesOnlyUnfinishedFetches)
     test::WriteFileBytes(dir.File("report.txt"), "whole");
     test::WriteFileBytes(dir.File(".other"), "kept");
 
-    CleanFetchLeftovers(dir.Folder());
+    CleanFetchLeftovers(*platform::HeldFolder::Open(dir.Folder()));
 
     EXPECT_FALSE(std::filesystem::exists(dir.File(".zsr-partial-00000000000000aa")));
     EXPECT_FALSE(std::filesystem::exists(dir.File(".zsr-partial-00000000000000bb")));
