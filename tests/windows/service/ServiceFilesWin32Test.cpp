@@ -21,12 +21,6 @@
 namespace zsr::test {
 namespace {
 
-std::string FromEnvironment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // Today's local date as the archive names begin: "yyyymmdd".
 std::string TodayStamp()
 {

@@ -1,5 +1,7 @@
 #include "tests/windows/service/ServiceProgramFixture.h"
 
+#include <cstdlib>
+
 #include "platform/paths.h"
 
 namespace zsr::test {
@@ -26,6 +28,12 @@ bool Control(DWORD access, const std::function<BOOL(SC_HANDLE)>& action)
 }
 
 }  // namespace
+
+std::string FromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
 
 bool Eventually(const std::function<bool()>& condition, int tries)
 {
@@ -71,6 +79,19 @@ DWORD StateInManager()
     SERVICE_STATUS status {};
     return Control(SERVICE_QUERY_STATUS, [&](SC_HANDLE service) { return QueryServiceStatus(service, &status); })
         ? status.dwCurrentState
+        : 0;
+}
+
+DWORD ProcessInManager()
+{
+    SERVICE_STATUS_PROCESS status {};
+    DWORD size = 0;
+    return Control(SERVICE_QUERY_STATUS,
+               [&](SC_HANDLE service) {
+                   return QueryServiceStatusEx(
+                       service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof status, &size);
+               })
+        ? status.dwProcessId
         : 0;
 }
 

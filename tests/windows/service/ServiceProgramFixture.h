@@ -14,6 +14,9 @@
 
 namespace zsr::test {
 
+// The environment variable's value, empty when it is not set.
+std::string FromEnvironment(const char* name);
+
 // Polls `condition` every 50 ms, `tries` times.
 bool Eventually(const std::function<bool()>& condition, int tries = 200);
 
@@ -27,6 +30,8 @@ DWORD RunProgram(const std::string& program, const std::string& arguments);
 
 // "ZSRService"'s current state, 0 when it is not registered.
 DWORD StateInManager();
+// The process the manager names for "ZSRService", 0 when none.
+DWORD ProcessInManager();
 bool StartTheService();
 bool SendControl(DWORD code);
 
