@@ -10,7 +10,7 @@
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$repo/build/windows/wine-prefix}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" ZSR_WINE_SESSION=1
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
 wine=/usr/lib/wine/wine64
 keeper_folder=$repo/build/windows/tests/windows/keeper

@@ -11,21 +11,7 @@ set -u
 repo=$(cd "$(dirname "$0")/../../.." && pwd)
 prefix=${WINEPREFIX:-$repo/build/wine-prefix}
 requests=$(mktemp -d)
-
-# Host processes of this prefix whose program is the Windows path $1 (Wine
-# shows the program's path as the first argument; letter case aside). Only
-# shell builtins: the scan runs while the trial's clock goes.
-processes_running() {
-  local wanted=${1,,} proc args environment
-  for proc in /proc/[0-9]*; do
-    mapfile -d "" args 2>/dev/null <"$proc/cmdline" || continue
-    [ "${#args[@]}" -gt 0 ] && [ "${args[0],,}" = "$wanted" ] || continue
-    mapfile -d "" environment 2>/dev/null <"$proc/environ" || continue
-    for variable in "${environment[@]}"; do
-      [ "$variable" = "WINEPREFIX=$prefix" ] && echo "${proc#/proc/}"
-    done
-  done
-}
+. "$repo/scripts/wine-processes.sh"
 
 serve() {
   local request program pids count
@@ -33,7 +19,7 @@ serve() {
     for request in "$requests"/*.kill; do
       [ -f "$request" ] || continue
       program=$(tr -d '\r\n' <"$request")
-      pids=$(processes_running "$program")
+      pids=$(wine_processes "$prefix" "$program")
       count=0
       for pid in $pids; do
         kill -KILL "$pid" 2>/dev/null && count=$((count + 1))
