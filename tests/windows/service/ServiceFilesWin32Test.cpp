@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/service_process_guard.h"
 #include "tests/support/LogRecords.h"
 #include "tests/windows/service/ServiceProgramFixture.h"
 
@@ -65,7 +64,7 @@ protected:
     {
         ReleaseHold();
         ServiceProgramTest::TearDown();
-        Eventually([&] { return !platform::ServiceProcessRunning(m_folder.Folder()); });
+        Eventually([&] { return !GuardHeld(m_folder.Folder()); });
         std::error_code ignored;
         for (const char* folder : {"outbox", "delivered", "received", "control"})
             std::filesystem::remove_all(m_data + folder, ignored);
@@ -85,7 +84,7 @@ protected:
     void ReleaseHold() const { DeleteFileA((m_data + "control\\getfile-hold").c_str()); }
     bool FetchBegan() const { return ReadFileBytes(m_data + "journal.log").find("\"action\":\"getFile\"") != std::string::npos; }
     std::vector<LogRecord> Log(const char* name) const { return ReadLogRecords(m_folder.File(name)); }
-    bool ProcessRunning() const { return platform::ServiceProcessRunning(m_folder.Folder()); }
+    bool ProcessRunning() const { return GuardHeld(m_folder.Folder()); }
 
     void InstallAndStart()
     {

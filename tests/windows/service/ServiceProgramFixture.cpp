@@ -108,6 +108,16 @@ bool SendControl(DWORD code)
     });
 }
 
+bool GuardHeld(const std::string& folder)
+{
+    HANDLE lock = CreateFileA((folder + "ZSRService.lock").c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (lock == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(lock);
+    return false;
+}
+
 std::string BoxText(const char* caption, HWND& box)
 {
     if (!Eventually([&] { return (box = FindWindowA("#32770", caption)) != nullptr && GetDlgItem(box, 0xFFFF); }))

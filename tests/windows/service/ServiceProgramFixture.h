@@ -35,6 +35,10 @@ DWORD ProcessInManager();
 bool StartTheService();
 bool SendControl(DWORD code);
 
+// Whether a service process holds the guard of `folder` (administrators may
+// look: the guard is open without sharing, so an open of it fails).
+bool GuardHeld(const std::string& folder);
+
 // The box a program shows: its text from the static control 0xFFFF.
 std::string BoxText(const char* caption, HWND& box);
 

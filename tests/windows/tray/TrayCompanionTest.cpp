@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "platform/paths.h"
-#include "platform/service_process_guard.h"
 #include "service/state/ServiceStateChannel.h"
 #include "tests/support/TempDir.h"
 
@@ -31,6 +30,83 @@ bool Eventually(Condition condition)
     }
     return condition();
 }
+
+// "ZSRService" running in Wine's manager, which the companion asks whether
+// the service runs: a stand-in program that runs until it is stopped.
+class StandInService {
+public:
+    StandInService()
+    {
+        EXPECT_EQ(Run("/install"), 0u);
+        WithService(SERVICE_START, [](SC_HANDLE service) { return StartServiceA(service, 0, nullptr); });
+        EXPECT_TRUE(Eventually([&] { return Status().dwCurrentState == SERVICE_RUNNING; }));
+    }
+    // Wine's manager goes on reporting a killed service as running and starts
+    // it again, so it can be stopped and removed.
+    ~StandInService()
+    {
+        if (m_killed)
+            WithService(SERVICE_START, [](SC_HANDLE service) { return StartServiceA(service, 0, nullptr); });
+        Eventually([&] { return Status().dwCurrentState == SERVICE_RUNNING; });
+        WithService(SERVICE_STOP, [](SC_HANDLE service) {
+            SERVICE_STATUS status {};
+            return ControlService(service, SERVICE_CONTROL_STOP, &status);
+        });
+        Eventually([&] { return Status().dwCurrentState == SERVICE_STOPPED; });
+        Run("/uninstall");
+    }
+
+    // Ends its process the hard way.
+    void Kill()
+    {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, Status().dwProcessId);
+        ASSERT_NE(process, nullptr);
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+        m_killed = true;
+    }
+
+private:
+    static DWORD Run(const std::string& switchText)
+    {
+        const std::string program = platform::RunningProgramFolder() + "zsr_tray_standin_service.exe";
+        std::string commandLine = "\"" + program + "\" " + switchText;
+        STARTUPINFOA startup {sizeof startup};
+        PROCESS_INFORMATION process {};
+        if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+            return GetLastError();
+        WaitForSingleObject(process.hProcess, 60000);
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return code;
+    }
+    template <typename Action>
+    static bool WithService(DWORD access, Action action)
+    {
+        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+        SC_HANDLE service = manager ? OpenServiceA(manager, "ZSRService", access) : nullptr;
+        const bool done = service && action(service);
+        if (service)
+            CloseServiceHandle(service);
+        if (manager)
+            CloseServiceHandle(manager);
+        return done;
+    }
+    static SERVICE_STATUS_PROCESS Status()
+    {
+        SERVICE_STATUS_PROCESS status {};
+        DWORD size = 0;
+        WithService(SERVICE_QUERY_STATUS, [&](SC_HANDLE service) {
+            return QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof status, &size);
+        });
+        return status;
+    }
+
+    bool m_killed = false;
+};
 
 // The companion's thread: its windows, its poll timer and its message loop.
 class CompanionThread {
@@ -104,8 +180,7 @@ protected:
 
 TEST_F(TrayCompanionTest, IconsFollowTheServiceState)
 {
-    auto service = std::make_unique<platform::ServiceProcessGuard>(m_folder.Folder());
-    ASSERT_TRUE(service->Acquire(5s, 1s, [] {}));
+    StandInService service;
     const int before = ShellIconCount();
     Publish({true, {true, 2}, {true, 2}});
     CompanionThread companion(m_folder.Folder());
@@ -123,7 +198,7 @@ TEST_F(TrayCompanionTest, IconsFollowTheServiceState)
 
     Publish({true, {true, 0}, {true, 0}});
     EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 2; }));
-    service.reset();  // the process ends without saying so
+    service.Kill();  // the process ends without saying so
     EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before; })) << "killed";
 }
 
@@ -166,8 +241,7 @@ std::vector<std::string> OpenMenuAndRead(HWND iconWindow)
 
 TEST_F(TrayCompanionTest, TheMenuThroughTheCallbackMessage)
 {
-    platform::ServiceProcessGuard service(m_folder.Folder());
-    ASSERT_TRUE(service.Acquire(5s, 1s, [] {}));
+    StandInService service;
     Publish({true, {false, 2}, {true, 2}});
     CompanionThread companion(m_folder.Folder());
     HWND download = nullptr;
@@ -186,8 +260,7 @@ TEST_F(TrayCompanionTest, TheMenuThroughTheCallbackMessage)
 
 TEST_F(TrayCompanionTest, ADoubleClickStartsTheConfigurationProgramHidden)
 {
-    platform::ServiceProcessGuard service(m_folder.Folder());
-    ASSERT_TRUE(service.Acquire(5s, 1s, [] {}));
+    StandInService service;
     Publish({true, {true, 2}, {true, 2}});
     CompanionThread companion(m_folder.Folder());
     const std::string record = m_folder.File("started.txt");
