@@ -6,8 +6,10 @@
 # run's mark (ZSR_TEST_RUN=MARK, which scripts/test.sh exports, so every
 # program it starts inherits it; Wine's processes make sessions of their own,
 # so a session would not find them), or when its working folder is inside
-# the checkout's build folder. Each is listed and then ended, by its process
-# id, so that the caller is not held. Processes get a few seconds to end
+# the checkout's build folder (a program that cleared its environment). Each
+# is listed, and those with the mark are ended, by their process id, so that
+# the caller is not held; run the test command alone in its checkout, or a
+# build of your own there counts too. Processes get a few seconds to end
 # first: wineserver lingers briefly after its last client.
 #   leftover-processes.sh CHECKOUT MARK
 set -u
@@ -53,6 +55,6 @@ for pid in $found; do
   echo "  $pid (in $(readlink "/proc/$pid/cwd" 2>/dev/null)): $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
 done
 for pid in $found; do
-  kill -KILL "$pid" 2>/dev/null
+  grep -qzxF "ZSR_TEST_RUN=$mark" "/proc/$pid/environ" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
 done
 exit 1

@@ -38,18 +38,6 @@ std::string BaseName(const std::string& path)
 
 }  // namespace
 
-std::vector<std::string> RegularFileNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    std::error_code missing;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
-        if (entry.is_regular_file())
-            names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool SameFileBytes(const std::string& pathA, const std::string& pathB)
 {
     std::ifstream a(pathA, std::ios::binary);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/LogRecords.h"
+#include "tests/support/TempDir.h"
 
 namespace zsr::test {
 
@@ -82,8 +83,6 @@ private:
     std::set<std::string> m_complete;       // downloads found whole
 };
 
-// The regular files of `folder`, sorted; none when it is missing.
-std::vector<std::string> RegularFileNames(const std::string& folder);
 // Whether two files hold the same bytes (false when either is missing).
 bool SameFileBytes(const std::string& pathA, const std::string& pathB);
 // The file names of the upload posts in the demo script's journal, in order.

@@ -95,10 +95,7 @@ protected:
         if (StateInManager() == SERVICE_RUNNING && ProcessEnded(ProcessInManager()) && StartTheService())
             Eventually([] { return StateInManager() == SERVICE_RUNNING; });
         ServiceProgramTest::TearDown();
-        std::error_code ignored;
-        for (const char* folder : {"outbox", "delivered", "received"})
-            std::filesystem::remove_all(m_data + folder, ignored);
-        std::filesystem::remove(m_data + "journal.log", ignored);
+        ClearDemoData(m_data);
     }
 
     void DropUploads(int trial)

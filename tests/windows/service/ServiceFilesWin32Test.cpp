@@ -65,10 +65,7 @@ protected:
         ReleaseHold();
         ServiceProgramTest::TearDown();
         Eventually([&] { return !GuardHeld(m_folder.Folder()); });
-        std::error_code ignored;
-        for (const char* folder : {"outbox", "delivered", "received", "control"})
-            std::filesystem::remove_all(m_data + folder, ignored);
-        std::filesystem::remove(m_data + "journal.log", ignored);
+        ClearDemoData(m_data);
     }
 
     void WriteOptions(bool upload, bool download) const

@@ -1,6 +1,7 @@
 #include "tests/windows/service/ServiceProgramFixture.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/paths.h"
 
@@ -116,6 +117,14 @@ bool GuardHeld(const std::string& folder)
         return GetLastError() == ERROR_SHARING_VIOLATION;
     CloseHandle(lock);
     return false;
+}
+
+void ClearDemoData(const std::string& dataFolder)
+{
+    std::error_code ignored;
+    for (const char* folder : {"outbox", "delivered", "received", "control"})
+        std::filesystem::remove_all(dataFolder + folder, ignored);
+    std::filesystem::remove(dataFolder + "journal.log", ignored);
 }
 
 std::string BoxText(const char* caption, HWND& box)

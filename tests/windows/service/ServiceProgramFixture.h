@@ -39,6 +39,10 @@ bool SendControl(DWORD code);
 // look: the guard is open without sharing, so an open of it fails).
 bool GuardHeld(const std::string& folder);
 
+// Removes what the demo scripts keep in `dataFolder` (as Wine shows it), so
+// the next test of the same server starts from nothing.
+void ClearDemoData(const std::string& dataFolder);
+
 // The box a program shows: its text from the static control 0xFFFF.
 std::string BoxText(const char* caption, HWND& box);
 

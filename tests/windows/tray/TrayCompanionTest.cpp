@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "service/state/ServiceStateChannel.h"
 #include "tests/support/TempDir.h"
+#include "tests/windows/service/ServiceProgramFixture.h"
 
 namespace zsr::tray {
 namespace {
@@ -37,29 +38,25 @@ class StandInService {
 public:
     StandInService()
     {
-        EXPECT_EQ(Run("/install"), 0u);
-        WithService(SERVICE_START, [](SC_HANDLE service) { return StartServiceA(service, 0, nullptr); });
-        EXPECT_TRUE(Eventually([&] { return Status().dwCurrentState == SERVICE_RUNNING; }));
+        EXPECT_EQ(test::RunProgram(Program(), "/install"), 0u);
+        EXPECT_TRUE(test::StartTheService());
+        EXPECT_TRUE(Eventually([] { return test::StateInManager() == SERVICE_RUNNING; }));
     }
     // Wine's manager goes on reporting a killed service as running and starts
     // it again, so it can be stopped and removed.
     ~StandInService()
     {
-        if (m_killed)
-            WithService(SERVICE_START, [](SC_HANDLE service) { return StartServiceA(service, 0, nullptr); });
-        Eventually([&] { return Status().dwCurrentState == SERVICE_RUNNING; });
-        WithService(SERVICE_STOP, [](SC_HANDLE service) {
-            SERVICE_STATUS status {};
-            return ControlService(service, SERVICE_CONTROL_STOP, &status);
-        });
-        Eventually([&] { return Status().dwCurrentState == SERVICE_STOPPED; });
-        Run("/uninstall");
+        if (m_killed && test::StartTheService())
+            Eventually([] { return test::StateInManager() == SERVICE_RUNNING; });
+        test::SendControl(SERVICE_CONTROL_STOP);
+        Eventually([] { return test::StateInManager() == SERVICE_STOPPED; });
+        test::RunProgram(Program(), "/uninstall");
     }
 
     // Ends its process the hard way.
     void Kill()
     {
-        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, Status().dwProcessId);
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, test::ProcessInManager());
         ASSERT_NE(process, nullptr);
         TerminateProcess(process, 1);
         WaitForSingleObject(process, 10000);
@@ -68,42 +65,7 @@ public:
     }
 
 private:
-    static DWORD Run(const std::string& switchText)
-    {
-        const std::string program = platform::RunningProgramFolder() + "zsr_tray_standin_service.exe";
-        std::string commandLine = "\"" + program + "\" " + switchText;
-        STARTUPINFOA startup {sizeof startup};
-        PROCESS_INFORMATION process {};
-        if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-            return GetLastError();
-        WaitForSingleObject(process.hProcess, 60000);
-        DWORD code = STILL_ACTIVE;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        return code;
-    }
-    template <typename Action>
-    static bool WithService(DWORD access, Action action)
-    {
-        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-        SC_HANDLE service = manager ? OpenServiceA(manager, "ZSRService", access) : nullptr;
-        const bool done = service && action(service);
-        if (service)
-            CloseServiceHandle(service);
-        if (manager)
-            CloseServiceHandle(manager);
-        return done;
-    }
-    static SERVICE_STATUS_PROCESS Status()
-    {
-        SERVICE_STATUS_PROCESS status {};
-        DWORD size = 0;
-        WithService(SERVICE_QUERY_STATUS, [&](SC_HANDLE service) {
-            return QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof status, &size);
-        });
-        return status;
-    }
+    static std::string Program() { return platform::RunningProgramFolder() + "zsr_tray_standin_service.exe"; }
 
     bool m_killed = false;
 };
