@@ -1,15 +1,16 @@
 // One service process per program folder at a time. A stop is reported while
 // the last tick may still run, so a new start must wait until the old process
-// has let go of the folders. Windows: a named mutex in the global namespace;
-// POSIX: a lock on the file "ZSRService.lock" in the program folder. The
-// system lets go of either when the process ends, however it ends, which
-// also tells tray companions whether a service process is alive.
+// has let go of the folders. The guard is the file "ZSRService.lock" in the
+// program folder: POSIX locks it, Windows holds it open without sharing (and
+// only the system and administrators may open it). The system lets go of
+// either when the process ends, however it ends.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zsr::platform {
 
@@ -34,8 +35,11 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// Whether a process holds the guard of `programFolder` now. Any user may ask;
-// asking never makes a waiting service wait longer than a moment.
-bool ServiceProcessRunning(const std::string& programFolder);
+// Whether the service's process runs, for tray companions: any user may ask,
+// and asking neither grants nor holds anything a starting service waits for.
+// POSIX: whether a process holds the guard of `programFolder`. Windows:
+// whether the Service Control Manager reports `serviceName` running or paused
+// with a process that has not ended.
+bool ServiceProcessRunning(std::string_view serviceName, const std::string& programFolder);
 
 }  // namespace zsr::platform

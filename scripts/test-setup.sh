@@ -1,49 +1,35 @@
 #!/bin/bash
 # Builds the Windows setup program and tries it under Wine, in a prefix of its
-# own: silent install, files, the service's registration and state, an upgrade
-# over a changed Options.ini, the silent uninstall.
+# own: a refused folder, silent install, files, the service's registration and
+# state, an upgrade over a changed Options.ini with a tray companion on another
+# desktop and a program held open, the silent uninstall, an install into a
+# chosen empty folder.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 
-cmake --preset windows
-cmake --build --preset windows -j "$(nproc)" --target setup zsr_wine_keeper zsr_wine_keeper_stop
+# Builds first, then runs again inside a Wine session of its own (prefix,
+# display and a keeper that holds the session with its services open), which
+# is stopped when the checks end, also when they fail.
+if [ -z "${ZSR_WINE_SESSION:-}" ]; then
+  cmake --preset windows
+  cmake --build --preset windows -j "$(nproc)" --target setup zsr_wine_keeper zsr_wine_keeper_stop
+  WINEPREFIX="$repo/build/windows/setup-prefix" exec scripts/with-wine-session.sh "$0" "$@"
+fi
 setup=$(ls build/windows/ZOFASentrelSetup-*.exe)
 version=$(basename "$setup" .exe)
 version=${version#ZOFASentrelSetup-}
-
-export WINEPREFIX="$repo/build/windows/setup-prefix"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
 wine=/usr/lib/wine/wine64
-rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
-scripts/wine-prefix.sh
 
 . scripts/checks.sh
+. scripts/wine-processes.sh
 refused() { ! "$@" >/dev/null 2>&1; }
-
-# A display for the tray companion, and a keeper that holds the Wine session
-# (with its services) open; both are stopped by PID at the end.
-display=":$((100 + RANDOM % 300))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-timeout 1800 $wine build/windows/tests/windows/keeper/zsr_wine_keeper.exe &
-keeper=$!
-stopper=build/windows/tests/windows/keeper/zsr_wine_keeper_stop.exe
-cleanup() {
-  trap - EXIT
-  timeout 30 $wine "$stopper" >/dev/null 2>&1 || kill "$keeper" 2>/dev/null || true
-  wait "$keeper" 2>/dev/null || true
-  timeout 30 /usr/lib/wine/wineserver -k || true
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+exits_with() {
+  local expected=$1 code=0
+  shift
+  "$@" >/dev/null 2>&1 || code=$?
+  [ "$code" = "$expected" ]
 }
-trap cleanup EXIT
-for _ in $(seq 60); do
-  timeout 30 $wine "$stopper" check && break
-  sleep 1
-done
 
 folder="$WINEPREFIX/drive_c/Program Files/ZOFA Sentrel"
 service_key='HKLM\System\CurrentControlSet\Services\ZSRService'
@@ -60,6 +46,17 @@ wait_for_state() {
   return 1
 }
 
+program_runs() { [ -n "$(wine_processes "$WINEPREFIX" "C:\\Program Files\\ZOFA Sentrel\\$1")" ]; }
+
+# --- A chosen folder that holds anything but our install is refused: the
+# service, as the system account, would load what a user planted there.
+planted="$WINEPREFIX/drive_c/Planted"
+mkdir -p "$planted"
+echo planted >"$planted/version.dll"
+check "a chosen folder holding other files is refused" exits_with 2 timeout 300 $wine "$setup" /S '/D=C:\Planted'
+check "nothing installed into the refused folder" test ! -e "$planted/ZOFASentrelService.exe"
+check "no service registered by the refused setup" refused timeout 60 $wine reg query "$service_key"
+
 # --- Silent install.
 timeout 300 $wine "$setup" /S
 check "programs installed" test -f "$folder/ZOFASentrelService.exe" -a -f "$folder/ZOFASentrelConfig.exe" \
@@ -75,11 +72,27 @@ check "service display name" [ "$(reg_value "$service_key" DisplayName)" = ZSRSe
 check "service program path quoted" [ "$(reg_value "$service_key" ImagePath)" = "\"C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelService.exe\"" ]
 check "service runs as the local system" [ "$(reg_value "$service_key" ObjectName)" = LocalSystem ]
 check "service running" wait_for_state RUNNING
+check "the setup starts no tray companion with its administrator rights" refused program_runs ZOFASentrelTray.exe
 
 # --- Upgrade over a changed Options.ini.
 printf '[ZSR]\r\nPage=1\r\n[Upload]\r\nFormat=*.upgrade\r\n' >"$folder/Options.ini"
 cp "$folder/Options.ini" build/windows/setup-options-before.ini
+# A tray companion on another desktop, whose windows the setup cannot find,
+# and a configuration window, whose program file is held open meanwhile.
+$wine explorer "/desktop=Other,640x480" "C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelTray.exe" >/dev/null 2>&1 &
+$wine "C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelConfig.exe" >/dev/null 2>&1 &
+config=$!
+for _ in $(seq 100); do
+  program_runs ZOFASentrelTray.exe && program_runs ZOFASentrelConfig.exe && break
+  sleep 0.2
+done
 timeout 300 $wine "$setup" /S
+check "upgrade ends the tray companions of every desktop" refused program_runs ZOFASentrelTray.exe
+check "a program held open is replaced at the next restart" eval \
+  "timeout 60 $wine reg query 'HKLM\\System\\CurrentControlSet\\Control\\Session Manager' /v PendingFileRenameOperations \
+  | grep -qF 'ZOFASentrelConfig.exe.new'"
+kill "$config" 2>/dev/null || true
+wait "$config" 2>/dev/null || true
 check "upgrade keeps Options.ini" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
 check "service running after the upgrade" wait_for_state RUNNING
 check "one registration after the upgrade" [ "$(reg_value "$service_key" Start)" = 0x2 ]
@@ -98,5 +111,11 @@ check "settings kept" cmp -s "$folder/Options.ini" build/windows/setup-options-b
 check "Add/Remove Programs entry gone" refused timeout 60 $wine reg query "$uninstall_key"
 check "tray log-on entry gone" [ -z "$(reg_value "$run_key" "ZOFA Sentrel tray")" ]
 check "Start-menu shortcut gone" test ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ZOFA Sentrel configuration.lnk"
+
+# --- The refused folder, emptied, takes an install.
+rm -f "$planted/version.dll"
+check "an empty chosen folder takes the programs" exits_with 0 timeout 300 $wine "$setup" /S '/D=C:\Planted'
+check "programs installed into the chosen folder" test -f "$planted/ZOFASentrelService.exe"
+timeout 300 $wine "$planted/Uninstall.exe" /S || true
 
 checks_summary "Windows setup"

@@ -3,10 +3,19 @@
 # undefined-behaviour sanitizers), the fuzz targets for a few seconds each
 # over their seed corpora (clang, libFuzzer), and Windows (mingw-w64, tests
 # under Wine), then builds and tries the Debian package and the Windows setup
-# program.
+# program. At the end it fails when a process the tests started still runs.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
+
+# Every program the tests start inherits this mark, so the last check finds
+# whatever they left running (scripts/leftover-processes.sh), also after a
+# step that ended the run early.
+export ZSR_TEST_RUN="$$.$(date +%s%N)"
+check_leftovers() {
+  scripts/leftover-processes.sh "$repo" "$ZSR_TEST_RUN"
+}
+trap 'check_leftovers || true' EXIT
 
 if [ "${ZSR_SKIP_INSTALL:-0}" != 1 ]; then
   scripts/install-deps.sh
@@ -56,9 +65,11 @@ else
   echo "Not root: the Debian package test (scripts/test-deb.sh) is left out." >&2
 fi
 scripts/test-setup.sh || status=1
+trap - EXIT
+check_leftovers || status=1
 
 if [ "$status" = 0 ]; then
-  echo "All tests passed (Linux, Linux with sanitizers, fuzz targets, Windows under Wine, Debian package, Windows setup)."
+  echo "All tests passed (Linux, Linux with sanitizers, fuzz targets, Windows under Wine, Debian package, Windows setup), and none left a process running."
 else
   echo "Some tests failed." >&2
 fi

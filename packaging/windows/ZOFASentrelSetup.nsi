@@ -30,7 +30,7 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "CompanyName" "Kelbrook"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "Kelbrook"
 
-Page directory
+Page directory "" "" DirectoryLeave
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
@@ -99,9 +99,12 @@ UninstPage instfiles
     System::Call 'advapi32::CloseServiceHandle(p r1)'
   FunctionEnd
 
-  ; Ends the tray companion of this session (closing its icon window ends
-  ; it), so that its program can be replaced or removed.
-  Function ${un}CloseTrayCompanions
+  ; Ends the tray companions of every session, so that their program can be
+  ; replaced or removed: the one of this session is asked to close (its icon
+  ; goes away), the others are ended by process, which only administrators
+  ; may do to another user's process. Nothing a user can create or signal
+  ; takes part.
+  Function ${un}EndTrayCompanions
     StrCpy $9 0
     ${DoWhile} $9 < 20
       FindWindow $1 "ZSRTrayIconWindow"
@@ -110,6 +113,33 @@ UninstPage instfiles
       Sleep 250
       IntOp $9 $9 + 1
     ${Loop}
+    System::Call 'kernel32::CreateToolhelp32Snapshot(i 2, i 0) p.r1'  ; TH32CS_SNAPPROCESS
+    ${If} $1 == -1
+      Return
+    ${EndIf}
+    ; PROCESSENTRY32W: 568 bytes; the process id at 8, the file name at 44.
+    System::Alloc 568
+    Pop $2
+    System::Call '*$2(i 568)'
+    System::Call 'kernel32::Process32FirstW(p r1, p r2) i.r3'
+    ${DoWhile} $3 != 0
+      System::Call '*$2(i, i, i .r4, i, l, i, i, i, i, i, &w260 .r5)'
+      ${If} $5 == "ZOFASentrelTray.exe"
+        System::Call 'kernel32::OpenProcess(i 0x101001, i 0, i r4) p.r6'  ; TERMINATE | QUERY_LIMITED_INFORMATION | SYNCHRONIZE
+        ${If} $6 != 0
+          System::Call 'kernel32::QueryFullProcessImageNameW(p r6, i 0, w .r7, *i ${NSIS_MAX_STRLEN}) i.r8'
+          ${If} $8 != 0
+          ${AndIf} $7 == "$INSTDIR\ZOFASentrelTray.exe"
+            System::Call 'kernel32::TerminateProcess(p r6, i 0)'
+            System::Call 'kernel32::WaitForSingleObject(p r6, i 5000)'
+          ${EndIf}
+          System::Call 'kernel32::CloseHandle(p r6)'
+        ${EndIf}
+      ${EndIf}
+      System::Call 'kernel32::Process32NextW(p r1, p r2) i.r3'
+    ${Loop}
+    System::Free $2
+    System::Call 'kernel32::CloseHandle(p r1)'
   FunctionEnd
 !macroend
 !insertmacro ServiceHelpers ""
@@ -120,20 +150,136 @@ Function .onInit
   SetShellVarContext all
 FunctionEnd
 
+; $R0: 1 when $INSTDIR may take the programs: missing, empty, or our own
+; install (the folder the Add/Remove Programs entry names, or the default
+; folder in Program Files, which only administrators can fill). Any other
+; folder may hold files a user planted: the service, as the system account,
+; would load DLLs and read settings from there.
+Function ChosenFolderUsable
+  StrCpy $R0 1
+  IfFileExists "$INSTDIR\*.*" 0 done
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  StrCmp $0 "$INSTDIR" done
+  StrCmp "$PROGRAMFILES64\${PRODUCT}" "$INSTDIR" done
+  FindFirst $1 $2 "$INSTDIR\*.*"
+  ${DoWhile} $2 != ""
+    ${If} $2 != "."
+    ${AndIf} $2 != ".."
+      StrCpy $R0 0
+      ${Break}
+    ${EndIf}
+    FindNext $1 $2
+  ${Loop}
+  FindClose $1
+  done:
+FunctionEnd
+
+!define FOLDER_REFUSED "The folder $INSTDIR already holds files that are not an installation of ${PRODUCT}. Choose an empty folder."
+
+Function DirectoryLeave
+  Call ChosenFolderUsable
+  ${If} $R0 == 0
+    MessageBox MB_OK|MB_ICONSTOP "${FOLDER_REFUSED}"
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; Enables a privilege of the setup's own token (administrators hold them).
+!macro EnablePrivilege NAME
+  System::Call 'advapi32::OpenProcessToken(p -1, i 0x28, *p .r1) i.r0'  ; TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY
+  ${If} $0 != 0
+    System::Call 'advapi32::LookupPrivilegeValueW(p 0, w "${NAME}", *l .r2) i.r0'
+    System::Call '*(i 1, l r2, i 2) p.r3'  ; one privilege, SE_PRIVILEGE_ENABLED
+    System::Call 'advapi32::AdjustTokenPrivileges(p r1, i 0, p r3, i 0, p 0, p 0) i.r0'
+    System::Free $3
+    System::Call 'kernel32::CloseHandle(p r1)'
+  ${EndIf}
+!macroend
+
+; Makes Administrators the owner of $R1 and gives it the security of $R2
+; (SDDL); $R0: 0 or the system's error number. The owner is taken first, so
+; that a folder whose creator shut administrators out can still be reset.
+Function SetOwnerAndRights
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w R2, i 1, *p .r4, p 0) i.r0'
+  ${If} $0 == 0
+    StrCpy $R0 1336  ; ERROR_INVALID_ACL
+    Return
+  ${EndIf}
+  System::Call 'advapi32::GetSecurityDescriptorOwner(p r4, *p .r5, *i .r6)'
+  System::Call 'advapi32::GetSecurityDescriptorDacl(p r4, *i .r6, *p .r7, *i .r6)'
+  System::Call 'advapi32::SetNamedSecurityInfoW(w R1, i 1, i 0x1, p r5, p 0, p 0, p 0) i.R0'  ; OWNER
+  ${If} $R0 == 0
+    ; DACL, and either PROTECTED (0x80000000) or UNPROTECTED (0x20000000)
+    System::Call 'advapi32::SetNamedSecurityInfoW(w R1, i 1, i R3, p 0, p 0, p r7, p 0) i.R0'
+  ${EndIf}
+  System::Call 'kernel32::LocalFree(p r4)'
+FunctionEnd
+
+; Program Files' usual rights, also where another folder was chosen:
+; administrators and the system write, users read and run; owner
+; Administrators. Whatever the folder holds keeps only the inherited rights.
+; A failure stops the setup.
+!define FOLDER_RIGHTS "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
+!define INHERITED_ONLY "O:BAD:"
+Function SecureInstallFolder
+  !insertmacro EnablePrivilege "SeTakeOwnershipPrivilege"
+  !insertmacro EnablePrivilege "SeRestorePrivilege"
+  StrCpy $R1 "$INSTDIR"
+  StrCpy $R2 "${FOLDER_RIGHTS}"
+  StrCpy $R3 0x80000004
+  Call SetOwnerAndRights
+  ${If} $R0 == 0
+    FindFirst $8 $9 "$INSTDIR\*.*"
+    ${DoWhile} $9 != ""
+      ${If} $9 != "."
+      ${AndIf} $9 != ".."
+        StrCpy $R1 "$INSTDIR\$9"
+        StrCpy $R2 "${INHERITED_ONLY}"
+        StrCpy $R3 0x20000004
+        Call SetOwnerAndRights
+        ${IfThen} $R0 != 0 ${|} ${Break} ${|}
+      ${EndIf}
+      FindNext $8 $9
+    ${Loop}
+    FindClose $8
+  ${EndIf}
+  ${If} $R0 != 0
+    MessageBox MB_OK|MB_ICONSTOP "The rights of $R1 could not be set (error $R0). The setup stops." /SD IDOK
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; A program file still held open (a configuration window left running) is
+; put beside it and takes its name when Windows restarts.
+!macro InstallProgram NAME
+  ClearErrors
+  Delete "$INSTDIR\${NAME}"
+  ${If} ${Errors}
+    File "/oname=${NAME}.new" "${PROGRAMS}/${NAME}"
+    Rename /REBOOTOK "$INSTDIR\${NAME}.new" "$INSTDIR\${NAME}"
+    DetailPrint "${NAME} is in use: it is replaced when Windows restarts"
+  ${Else}
+    File "${PROGRAMS}/${NAME}"
+  ${EndIf}
+!macroend
+
 Section "Install"
+  ; Also for a silent setup, whose folder comes from /D=.
+  Call ChosenFolderUsable
+  ${If} $R0 == 0
+    MessageBox MB_OK|MB_ICONSTOP "${FOLDER_REFUSED}" /SD IDOK
+    Abort
+  ${EndIf}
   ; An upgrade: the running programs must end before they are replaced.
   Call StopServiceAndWait
-  Call CloseTrayCompanions
+  Call EndTrayCompanions
 
   SetOutPath "$INSTDIR"
-  ; Program Files' usual rights also where another folder was chosen:
-  ; administrators and the system write, users read and run.
-  nsExec::Exec '"$SYSDIR\icacls.exe" "$INSTDIR" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX'
-  Pop $0
+  Call SecureInstallFolder
   ; Options.ini and the logs are never shipped: an upgrade keeps them.
-  File "${PROGRAMS}/ZOFASentrelService.exe"
-  File "${PROGRAMS}/ZOFASentrelConfig.exe"
-  File "${PROGRAMS}/ZOFASentrelTray.exe"
+  !insertmacro InstallProgram ZOFASentrelService.exe
+  !insertmacro InstallProgram ZOFASentrelConfig.exe
+  !insertmacro InstallProgram ZOFASentrelTray.exe
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   CreateShortcut "$SMPROGRAMS\ZOFA Sentrel configuration.lnk" "$INSTDIR\ZOFASentrelConfig.exe"
@@ -165,8 +311,12 @@ Section "Install"
     System::Call 'advapi32::CloseServiceHandle(p r1)'
   ${EndIf}
 
-  ; Once now; at every log-on through the Run key.
-  Exec '"$INSTDIR\ZOFASentrelTray.exe"'
+  ; Started by the Run key at each user's log-on, as that user: started from
+  ; here it would run with the setup's administrator rights.
+  DetailPrint "The tray companion starts at the next log-on"
+  ${If} ${RebootFlag}
+    MessageBox MB_OK|MB_ICONINFORMATION "Some programs were in use and are replaced when Windows restarts." /SD IDOK
+  ${EndIf}
 SectionEnd
 
 Function un.onInit
@@ -181,11 +331,15 @@ Section "Uninstall"
     DetailPrint "Removing ${SERVICE}"
     ExecWait '"$INSTDIR\ZOFASentrelService.exe" /uninstall /silent' $0
   ${EndIf}
-  Call un.CloseTrayCompanions
+  Call un.EndTrayCompanions
 
   Delete "$INSTDIR\ZOFASentrelService.exe"
   Delete "$INSTDIR\ZOFASentrelConfig.exe"
   Delete "$INSTDIR\ZOFASentrelTray.exe"
+  ; Left by an upgrade while a program was held open, before a restart.
+  Delete "$INSTDIR\ZOFASentrelService.exe.new"
+  Delete "$INSTDIR\ZOFASentrelConfig.exe.new"
+  Delete "$INSTDIR\ZOFASentrelTray.exe.new"
   Delete "$INSTDIR\ZSRService.state"
   Delete "$INSTDIR\Uninstall.exe"
   Delete "$SMPROGRAMS\ZOFA Sentrel configuration.lnk"

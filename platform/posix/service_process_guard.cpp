@@ -68,7 +68,7 @@ bool ServiceProcessGuard::Acquire(
     }
 }
 
-bool ServiceProcessRunning(const std::string& programFolder)
+bool ServiceProcessRunning(std::string_view, const std::string& programFolder)
 {
     const int fd = ::open(LockPath(programFolder).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

@@ -1,15 +1,19 @@
-// Windows: a mutex "Global\ZSRService.<folder hash>" that everyone may wait
-// on, so an ordinary user's companion can tell whether a service of the local
-// system account holds it. A thread of the guard's own holds it: a mutex is
-// let go when its owning thread ends, and the service's worker thread ends
-// before the program does. An abandoned mutex (the holder died) is taken over.
+// Windows: the file "ZSRService.lock" in the program folder, held open
+// without sharing by the service process. Its rights admit the system and
+// administrators only, and only they may create files in the program folder,
+// so no ordinary user can make it first, open it, or hold it to keep the
+// service from starting. The system closes it when the process ends, however
+// it ends. A named object would not do: any user may make or wait on a
+// global name, and private namespaces are not there under Wine.
+//
+// Whether the service runs is asked of the Service Control Manager, which
+// any user may query and which holds nothing a starting service waits for.
 #include "platform/service_process_guard.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <thread>
 
 #include "base/Error.h"
@@ -18,59 +22,92 @@
 namespace zsr::platform {
 namespace {
 
-// One name per program folder, whatever its letter case.
-std::string GuardName(const std::string& programFolder)
-{
-    uint64_t hash = 1469598103934665603ULL;
-    for (char c : programFolder) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    }
-    char text[40];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return std::string("Global\\ZSRService.") + text;
-}
+std::string LockPath(const std::string& programFolder) { return programFolder + "ZSRService.lock"; }
 
-// The system and administrators may do anything; everyone may wait on it and
-// release what they took.
-constexpr char kGuardSecurity[] = "D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x00100001;;;WD)";
+// The system and administrators, and nobody else; not inherited.
+constexpr char kLockSecurity[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)";
+
+class SecurityDescriptor {
+public:
+    SecurityDescriptor() { ConvertStringSecurityDescriptorToSecurityDescriptorA(kLockSecurity, SDDL_REVISION_1, &m_descriptor, nullptr); }
+    ~SecurityDescriptor()
+    {
+        if (m_descriptor)
+            LocalFree(m_descriptor);
+    }
+    SecurityDescriptor(const SecurityDescriptor&) = delete;
+    SecurityDescriptor& operator=(const SecurityDescriptor&) = delete;
+
+    PSECURITY_DESCRIPTOR Get() const { return m_descriptor; }
+    PACL Dacl() const
+    {
+        BOOL present = FALSE;
+        BOOL defaulted = FALSE;
+        PACL dacl = nullptr;
+        GetSecurityDescriptorDacl(m_descriptor, &present, &dacl, &defaulted);
+        return dacl;
+    }
+
+private:
+    PSECURITY_DESCRIPTOR m_descriptor = nullptr;
+};
+
+// Whether the process `processId` has ended. Where the asker may not look at
+// it (a standard user and a process of the system account), the manager's
+// word stands.
+bool ProcessEnded(DWORD processId)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    if (!process)
+        return GetLastError() != ERROR_ACCESS_DENIED;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
 
 }  // namespace
 
 struct ServiceProcessGuard::Impl {
-    std::string name;
-    HANDLE mutex = nullptr;
-    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);     // set by the holder once it owns the mutex
-    HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);    // set to make the holder stop waiting or release
-    std::thread holder;
+    std::string path;
+    HANDLE file = INVALID_HANDLE_VALUE;
 
     ~Impl()
     {
-        SetEvent(letGo);
-        if (holder.joinable())
-            holder.join();
-        if (mutex)
-            CloseHandle(mutex);
-        CloseHandle(held);
-        CloseHandle(letGo);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
     }
 
-    void Hold()
+    // True once held; false while another process holds it.
+    bool TryHold()
     {
-        HANDLE handles[] = {mutex, letGo};
-        const DWORD result = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-        if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED_0)
-            return;
-        SetEvent(held);
-        WaitForSingleObject(letGo, INFINITE);
-        ReleaseMutex(mutex);
+        const SecurityDescriptor security;
+        SECURITY_ATTRIBUTES attributes {sizeof attributes, security.Get(), FALSE};
+        file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, &attributes, OPEN_ALWAYS,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_SHARING_VIOLATION)
+                return false;
+            throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(error));
+        }
+        // A file left by an earlier process keeps the rights it was made with;
+        // they are set again, in case someone changed them meanwhile.
+        if (GetLastError() == ERROR_ALREADY_EXISTS) {
+            const DWORD error = SetSecurityInfo(file, SE_FILE_OBJECT,
+                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, security.Dacl(), nullptr);
+            if (error != ERROR_SUCCESS) {
+                CloseHandle(file);
+                file = INVALID_HANDLE_VALUE;
+                throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(error));
+            }
+        }
+        return true;
     }
 };
 
 ServiceProcessGuard::ServiceProcessGuard(const std::string& programFolder) : m_impl(std::make_unique<Impl>())
 {
-    m_impl->name = GuardName(programFolder);
+    m_impl->path = LockPath(programFolder);
 }
 
 ServiceProcessGuard::~ServiceProcessGuard() = default;
@@ -78,49 +115,49 @@ ServiceProcessGuard::~ServiceProcessGuard() = default;
 bool ServiceProcessGuard::Acquire(
     std::chrono::milliseconds bound, std::chrono::milliseconds step, const std::function<void()>& stillWaiting)
 {
-    if (!m_impl->mutex) {
-        SECURITY_ATTRIBUTES attributes {sizeof attributes, nullptr, FALSE};
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorA(kGuardSecurity, SDDL_REVISION_1, &descriptor, nullptr))
-            attributes.lpSecurityDescriptor = descriptor;
-        m_impl->mutex = CreateMutexA(&attributes, FALSE, m_impl->name.c_str());
-        const DWORD error = GetLastError();
-        if (descriptor)
-            LocalFree(descriptor);
-        if (!m_impl->mutex)
-            throw Error(SystemErrorText(error));
-    }
-    if (!m_impl->holder.joinable()) {
-        ResetEvent(m_impl->letGo);
-        m_impl->holder = std::thread([impl = m_impl.get()] { impl->Hold(); });
-    }
+    if (m_impl->file != INVALID_HANDLE_VALUE)
+        return true;
     const auto deadline = std::chrono::steady_clock::now() + bound;
+    auto nextCall = std::chrono::steady_clock::now() + step;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const DWORD wait = static_cast<DWORD>(std::max<int64_t>(0, std::min<int64_t>(left.count(), step.count())));
-        if (WaitForSingleObject(m_impl->held, wait) == WAIT_OBJECT_0)
+        if (m_impl->TryHold())
             return true;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            SetEvent(m_impl->letGo);
-            m_impl->holder.join();
-            // It may have got the mutex just now; then it has let go of it again.
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             return false;
+        if (now >= nextCall) {
+            stillWaiting();
+            nextCall = now + step;
         }
-        stillWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
-bool ServiceProcessRunning(const std::string& programFolder)
+bool ServiceProcessRunning(std::string_view serviceName, const std::string&)
 {
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, GuardName(programFolder).c_str());
-    if (!mutex)
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (!manager)
         return false;
-    const DWORD result = WaitForSingleObject(mutex, 0);
-    const bool held = result == WAIT_TIMEOUT;
-    if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED)
-        ReleaseMutex(mutex);
-    CloseHandle(mutex);
-    return held;
+    SC_HANDLE service = OpenServiceA(manager, std::string(serviceName).c_str(), SERVICE_QUERY_STATUS);
+    SERVICE_STATUS_PROCESS status {};
+    DWORD size = 0;
+    const bool queried = service
+        && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof status, &size);
+    if (service)
+        CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    if (!queried || status.dwProcessId == 0)
+        return false;
+    switch (status.dwCurrentState) {
+    case SERVICE_RUNNING:
+    case SERVICE_PAUSED:
+    case SERVICE_PAUSE_PENDING:
+    case SERVICE_CONTINUE_PENDING:
+        // Wine's manager goes on naming a killed service's process.
+        return !ProcessEnded(status.dwProcessId);
+    default:
+        return false;
+    }
 }
 
 }  // namespace zsr::platform

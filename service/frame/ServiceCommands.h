@@ -9,10 +9,9 @@
 
 #include "platform/service_manager.h"
 #include "service/frame/CommandLine.h"
+#include "service/state/ServiceState.h"
 
 namespace zsr {
-
-inline constexpr char kServiceName[] = "ZSRService";
 
 // What the frame tells the user: a box with a caption and one "OK" button.
 class UserMessages {

@@ -21,16 +21,21 @@ void ServiceStatePublisher::Publish(const ServiceState& state)
         m_written.reset();
 }
 
-ServiceState ReadServiceState(const std::string& programFolder)
+ServiceState ReadServiceState(const std::string& programFolder, const std::function<bool()>& processAlive)
 {
     std::string bytes;
     if (platform::ReadWholeFile(ServiceStatePath(programFolder), bytes, platform::ReadSharing::AllowAll).status
         != platform::FileStatus::Ok)
         return {};
     std::optional<ServiceState> state = ParseServiceState(bytes);
-    if (!state || !state->Running || !platform::ServiceProcessRunning(programFolder))
+    if (!state || !state->Running || !processAlive())
         return {};
     return *state;
+}
+
+ServiceState ReadServiceState(const std::string& programFolder)
+{
+    return ReadServiceState(programFolder, [&] { return platform::ServiceProcessRunning(kServiceName, programFolder); });
 }
 
 }  // namespace zsr

@@ -6,6 +6,7 @@
 // dead service shows as not running at the companion's next look.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,8 +33,12 @@ private:
     std::optional<ServiceState> m_written;
 };
 
-// The state as a companion sees it: not running unless a service process of
-// the folder is alive and its published state says running.
+// The state as a companion sees it: not running unless the service's process
+// is alive (`processAlive`, asked only when the published state says running)
+// and its published state says running.
+ServiceState ReadServiceState(const std::string& programFolder, const std::function<bool()>& processAlive);
+// The same, the process asked of the system in a way that grants the
+// companion nothing (platform::ServiceProcessRunning).
 ServiceState ReadServiceState(const std::string& programFolder);
 
 }  // namespace zsr

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zsr::test {
 
@@ -25,5 +26,7 @@ private:
 // Whole-file helpers for fixtures.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The regular files of `folder`, sorted; none when it is missing.
+std::vector<std::string> RegularFileNames(const std::string& folder);
 
 }  // namespace zsr::test

@@ -1,8 +1,10 @@
-#!/bin/sh
+#!/bin/bash
 # Runs a test program with PHP's built-in server serving the demo scripts on
 # 127.0.0.1: its address goes to the program in ZSR_TEST_PHP_URL, and a port
 # where nobody listens in ZSR_TEST_CLOSED_PORT, the scripts' data folder (as
-# Wine shows it) in ZSR_TEST_PHP_DATA. The server is stopped by PID.
+# Wine shows it) in ZSR_TEST_PHP_DATA. The server runs in a process group of
+# its own and is stopped with it when the program ends, also when this script
+# is ended.
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 free_port() {
   php -r '$s = stream_socket_server("tcp://127.0.0.1:0"); echo explode(":", stream_socket_get_name($s, false))[1];'
@@ -10,8 +12,16 @@ free_port() {
 port=$(free_port)
 closed=$(free_port)
 data=$(mktemp -d)
-ZSR_DEMO_DATA="$data/" php -S "127.0.0.1:$port" -t "$repo/demo" >/dev/null 2>&1 &
+ZSR_DEMO_DATA="$data/" setsid php -S "127.0.0.1:$port" -t "$repo/demo" </dev/null >/dev/null 2>&1 &
 php=$!
+stop() {
+  trap - EXIT
+  kill -TERM -- "-$php" 2>/dev/null
+  wait "$php" 2>/dev/null
+  rm -rf "$data"
+}
+trap stop EXIT
+trap 'exit 143' TERM INT
 for _ in $(seq 100); do
   php -r "exit(@fsockopen('127.0.0.1', $port) ? 0 : 1);" 2>/dev/null && break
   sleep 0.1
@@ -19,7 +29,4 @@ done
 ZSR_TEST_PHP_URL="http://127.0.0.1:$port/" ZSR_TEST_CLOSED_PORT=$closed \
   ZSR_TEST_PHP_DATA="Z:$(printf '%s/' "$data" | tr / '\\')" "$@"
 status=$?
-kill "$php" 2>/dev/null
-wait "$php" 2>/dev/null
-rm -rf "$data"
 exit $status

@@ -9,7 +9,7 @@
 #include "platform/partial_file.h"
 #include "service/download/FetchToFile.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
 
 namespace zsr {

@@ -24,7 +24,7 @@
 #include "platform/posix/write_behind.h"
 #include "service/download/FetchToFile.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
 
 #ifndef SYS_cachestat

@@ -9,7 +9,7 @@
 #include "tests/support/HttpTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UploadFormBytes.h"
-#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
 
 namespace zsr::test {

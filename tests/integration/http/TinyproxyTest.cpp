@@ -7,7 +7,7 @@
 #include "common/http/HttpClient.h"
 #include "platform/tls.h"
 #include "tests/support/HttpTestSupport.h"
-#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
 #include "tests/support/posix/Tinyproxy.h"
 

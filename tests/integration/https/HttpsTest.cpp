@@ -15,7 +15,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TlsPeer.h"
 #include "tests/support/UploadFormBytes.h"
-#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
 #include "tests/support/posix/ScopedEnvironment.h"
 #include "tests/support/posix/Tinyproxy.h"

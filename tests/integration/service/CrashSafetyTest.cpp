@@ -6,20 +6,20 @@
 // (at most the record being written at the kill is missing). At the end an
 // undisturbed run finishes every transfer. The number of trials comes from
 // ZSR_CRASH_TRIALS (20 by default; scripts/crash-trials.sh runs 1,000), and
-// the test prints what it counted: lost uploads, duplicate archive entries,
-// partial or wrong downloads, truncated logs (all must be 0).
+// the test prints what it counted: lost uploads, files posted twice,
+// duplicate archive entries, partial or wrong downloads, truncated log records
+// (all must be 0), and the files posted again because a kill came between
+// their post and their "Succes".
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <random>
 #include <set>
 
 #include "tests/integration/service/ServiceFixture.h"
-#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/KillAudit.h"
 #include "tests/support/posix/PhpServer.h"
 
 namespace zsr::test {
@@ -34,34 +34,7 @@ int TrialCount()
     return count > 0 ? count : kDefaultTrials;
 }
 
-// What the trials found, by kind.
-struct Findings {
-    size_t lostUploads = 0;
-    size_t duplicateArchiveEntries = 0;
-    size_t partialDownloads = 0;
-    size_t truncatedLogs = 0;
-    size_t Total() const { return lostUploads + duplicateArchiveEntries + partialDownloads + truncatedLogs; }
-};
 constexpr size_t kLargeFileSize = 16 * 1024 * 1024;
-
-bool SameBytes(const std::string& pathA, const std::string& pathB)
-{
-    std::ifstream a(pathA, std::ios::binary);
-    std::ifstream b(pathB, std::ios::binary);
-    if (!a || !b)
-        return false;
-    std::vector<char> bufferA(1 << 16);
-    std::vector<char> bufferB(1 << 16);
-    for (;;) {
-        a.read(bufferA.data(), static_cast<std::streamsize>(bufferA.size()));
-        b.read(bufferB.data(), static_cast<std::streamsize>(bufferB.size()));
-        if (a.gcount() != b.gcount()
-            || !std::equal(bufferA.begin(), bufferA.begin() + a.gcount(), bufferB.begin()))
-            return false;
-        if (a.gcount() == 0)
-            return true;
-    }
-}
 
 void WriteLargeFile(const std::string& path, unsigned seed)
 {
@@ -72,17 +45,6 @@ void WriteLargeFile(const std::string& path, unsigned seed)
         std::memcpy(bytes.data() + i, &word, 4);
     }
     WriteFileBytes(path, bytes);
-}
-
-bool IsPrefix(const std::vector<LogRecord>& before, const std::vector<LogRecord>& after)
-{
-    return before.size() <= after.size() && std::equal(before.begin(), before.end(), after.begin());
-}
-
-size_t Count(const std::vector<LogRecord>& records, const std::string& title)
-{
-    return static_cast<size_t>(std::count_if(
-        records.begin(), records.end(), [&](const LogRecord& record) { return record.Title == title; }));
 }
 
 class CrashRun {
@@ -100,7 +62,7 @@ public:
             // Unique content, so each file can be found again wherever it went.
             const std::string content = name + std::string(20'000 + 37'000 * k, static_cast<char>('a' + k));
             WriteFileBytes(folders.upload.File(name), content);
-            uploads[name] = content;
+            audit.Dropped(name, content);
         }
     }
 
@@ -109,7 +71,7 @@ public:
         const std::string name = "large" + std::to_string(trial) + ".bin";
         std::filesystem::create_directories(server.DataFolder() + "outbox");
         WriteLargeFile(server.DataFolder() + "outbox/" + name, static_cast<unsigned>(trial) + 1);
-        published.insert(name);
+        audit.Published(name);
     }
 
     // Where the server keeps a published file now.
@@ -119,79 +81,10 @@ public:
         return FileExists(outbox) ? outbox : server.DataFolder() + "delivered/" + name;
     }
 
-    void CheckUploadsKept()
-    {
-        // An archived file never changes: each is read once.
-        for (const std::string& name : FileNames(folders.Archive())) {
-            if (archivedNames.insert(name).second)
-                archived.insert(ReadFileBytes(folders.Archive() + name));
-        }
-        for (const auto& [name, content] : uploads) {
-            const std::string path = folders.upload.File(name);
-            const bool waiting = FileExists(path) && ReadFileBytes(path) == content;
-            const size_t copies = archived.count(content);
-            if (!waiting && copies == 0) {
-                ++found.lostUploads;
-                ADD_FAILURE() << name << " is neither in the upload folder nor archived";
-            }
-            if (copies + (FileExists(path) ? 1 : 0) > 1) {
-                ++found.duplicateArchiveEntries;
-                ADD_FAILURE() << name << " is archived " << copies << " times";
-            }
-        }
-    }
-
-    void CheckNoPartialDownloads()
-    {
-        for (const std::string& name : FileNames(folders.download.Folder())) {
-            if (!published.count(name) || complete.count(name))
-                continue;
-            if (SameBytes(folders.download.File(name), ServerCopy(name))) {
-                complete.insert(name);  // a fetched file is never touched again
-            } else {
-                ++found.partialDownloads;
-                ADD_FAILURE() << name << " holds a partial or wrong file";
-            }
-        }
-    }
-
-    void CheckLogsKeptTheirRecords()
-    {
-        for (const char* log : {"Upload.log", "Download.log", "Error.log"}) {
-            bool wellFormed = true;
-            const std::vector<LogRecord> records = ReadLogRecords(folders.Log(log), &wellFormed);
-            // A record cut by the kill is the one being written; it is finished
-            // (on a line of its own) by the next write, so only lost earlier
-            // records count as a truncated log.
-            if (!IsPrefix(logs[log], records)) {
-                ++found.truncatedLogs;
-                ADD_FAILURE() << log << " lost records of an earlier run";
-            }
-            logs[log] = records;
-        }
-        // Each kill can cost at most the one record being written: a file
-        // archived or fetched just before the kill may lack its "Succes".
-        const size_t archived = FileNames(folders.Archive()).size();
-        EXPECT_LE(archived, Count(logs["Upload.log"], "Succes") + kills) << "archived files without Succes";
-    }
-
-    void Report(int trials) const
-    {
-        std::printf("crash trials: %d, lost uploads: %zu, duplicate archive entries: %zu, "
-                    "partial or wrong downloads: %zu, truncated logs: %zu\n",
-            trials, found.lostUploads, found.duplicateArchiveEntries, found.partialDownloads, found.truncatedLogs);
-    }
-
     PhpServer server;
     ServiceFolders folders;
-    std::map<std::string, std::string> uploads;
-    std::set<std::string> published;
-    std::map<std::string, std::vector<LogRecord>> logs;
-    size_t kills = 0;
-    Findings found;
-    std::set<std::string> archivedNames;
-    std::multiset<std::string> archived;  // contents of the archived files
-    std::set<std::string> complete;       // downloads found whole
+    KillAudit audit {{folders.upload.Folder(), folders.Archive(), folders.download.Folder(), folders.program.Folder(),
+        [this](const std::string& name) { return ServerCopy(name); }}};
 };
 
 TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
@@ -212,11 +105,11 @@ TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
         run.folders.service.Start();
         std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
         run.folders.service.Kill();
-        ++run.kills;
+        run.audit.Killed();
 
-        run.CheckUploadsKept();
-        run.CheckNoPartialDownloads();
-        run.CheckLogsKeptTheirRecords();
+        run.audit.CheckUploadsKept();
+        run.audit.CheckNoPartialDownloads();
+        run.audit.CheckLogsKeptTheirRecords();
         if (HasFatalFailure())
             break;
     }
@@ -224,15 +117,15 @@ TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
     // Undisturbed, the service finishes everything that is left: a fetch a
     // tick, and many trials are killed before their first fetch, so the files
     // still listed grow with the trials and so does the time they need.
-    const int finishWithinMs = 60'000 + 2'000 * static_cast<int>(run.published.size());
+    const int finishWithinMs = 60'000 + 2'000 * static_cast<int>(run.audit.PublishedNames().size());
     run.folders.service.Start();
     const bool finished = WaitUntil([&] {
-        for (const auto& [name, content] : run.uploads) {
+        for (const auto& [name, content] : run.audit.Uploads()) {
             if (FileExists(run.folders.upload.File(name)))
                 return false;
         }
         return FileNames(run.server.DataFolder() + "outbox").empty()
-            && FileNames(run.server.DataFolder() + "delivered").size() == run.published.size();
+            && FileNames(run.server.DataFolder() + "delivered").size() == run.audit.PublishedNames().size();
     }, finishWithinMs);
     EXPECT_EQ(run.folders.service.Stop(), 0);
     const auto list = [](const std::vector<std::string>& names) {
@@ -247,19 +140,20 @@ TEST(ServiceCrashSafety, AKillAtAnyMomentLosesNothingAndARestartFinishesTheWork)
                           << "\ndownload folder:" << list(FileNames(run.folders.download.Folder()))
                           << "\n" << run.folders.service.ErrorOutput();
 
-    run.CheckUploadsKept();
-    run.CheckLogsKeptTheirRecords();
-    run.Report(trials);
-    EXPECT_EQ(run.found.Total(), 0u);
-    for (const std::string& name : run.published)
-        EXPECT_TRUE(SameBytes(run.folders.download.File(name), run.ServerCopy(name))) << name;
+    run.audit.CheckUploadsKept();
+    run.audit.CheckLogsKeptTheirRecords();
+    run.audit.CheckPostedOnce(PostedFileNames(run.server.DataFolder()));
+    std::printf("%s\n", run.audit.Summary(trials).c_str());
+    EXPECT_EQ(run.audit.Found().Total(), 0u);
+    const std::set<std::string>& published = run.audit.PublishedNames();
+    for (const std::string& name : published)
+        EXPECT_TRUE(SameFileBytes(run.folders.download.File(name), run.ServerCopy(name))) << name;
     // Nothing else: what fetches cut short by a kill left behind is gone.
-    EXPECT_EQ(FileNames(run.folders.download.Folder()),
-        std::vector<std::string>(run.published.begin(), run.published.end()));
+    EXPECT_EQ(FileNames(run.folders.download.Folder()), std::vector<std::string>(published.begin(), published.end()));
     std::set<std::string> received;
     for (const std::string& name : FileNames(run.server.DataFolder() + "received"))
         received.insert(name);
-    for (const auto& [name, content] : run.uploads) {
+    for (const auto& [name, content] : run.audit.Uploads()) {
         ASSERT_TRUE(received.count(name)) << name << " never reached the server";
         EXPECT_EQ(ReadFileBytes(run.server.DataFolder() + "received/" + name), content) << name;
     }

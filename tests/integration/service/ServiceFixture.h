@@ -48,16 +48,6 @@ inline void Publish(const std::string& dataFolder, const std::string& name, cons
 }
 
 // Names of the regular files in a folder (not in sub-folders).
-inline std::vector<std::string> FileNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    std::error_code missing;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
-        if (entry.is_regular_file())
-            names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+inline std::vector<std::string> FileNames(const std::string& folder) { return RegularFileNames(folder); }
 
 }  // namespace zsr::test

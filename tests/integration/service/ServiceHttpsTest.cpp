@@ -8,7 +8,7 @@
 #include "platform/tls.h"
 #include "tests/integration/service/ServiceFixture.h"
 #include "tests/support/TlsPeer.h"
-#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/DemoJournal.h"
 #include "tests/support/posix/ScopedEnvironment.h"
 
 namespace zsr::test {

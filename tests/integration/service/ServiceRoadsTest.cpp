@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/integration/service/ServiceFixture.h"
-#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
 
 namespace zsr::test {

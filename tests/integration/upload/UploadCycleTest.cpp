@@ -18,7 +18,7 @@
 #include "service/logs/LogFileReader.h"
 #include "service/upload/ListUploadFiles.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/DemoJournal.h"
 #include "tests/integration/service/HandlerServer.h"
 #include "tests/support/posix/PhpServer.h"
 #include "tests/support/posix/Unprivileged.h"

@@ -14,18 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/service_process_guard.h"
 #include "tests/support/LogRecords.h"
 #include "tests/windows/service/ServiceProgramFixture.h"
 
 namespace zsr::test {
 namespace {
-
-std::string FromEnvironment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // Today's local date as the archive names begin: "yyyymmdd".
 std::string TodayStamp()
@@ -71,11 +64,8 @@ protected:
     {
         ReleaseHold();
         ServiceProgramTest::TearDown();
-        Eventually([&] { return !platform::ServiceProcessRunning(m_folder.Folder()); });
-        std::error_code ignored;
-        for (const char* folder : {"outbox", "delivered", "received", "control"})
-            std::filesystem::remove_all(m_data + folder, ignored);
-        std::filesystem::remove(m_data + "journal.log", ignored);
+        Eventually([&] { return !GuardHeld(m_folder.Folder()); });
+        ClearDemoData(m_data);
     }
 
     void WriteOptions(bool upload, bool download) const
@@ -91,7 +81,7 @@ protected:
     void ReleaseHold() const { DeleteFileA((m_data + "control\\getfile-hold").c_str()); }
     bool FetchBegan() const { return ReadFileBytes(m_data + "journal.log").find("\"action\":\"getFile\"") != std::string::npos; }
     std::vector<LogRecord> Log(const char* name) const { return ReadLogRecords(m_folder.File(name)); }
-    bool ProcessRunning() const { return platform::ServiceProcessRunning(m_folder.Folder()); }
+    bool ProcessRunning() const { return GuardHeld(m_folder.Folder()); }
 
     void InstallAndStart()
     {

@@ -1,5 +1,8 @@
 #include "tests/windows/service/ServiceProgramFixture.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/paths.h"
 
 namespace zsr::test {
@@ -26,6 +29,12 @@ bool Control(DWORD access, const std::function<BOOL(SC_HANDLE)>& action)
 }
 
 }  // namespace
+
+std::string FromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
 
 bool Eventually(const std::function<bool()>& condition, int tries)
 {
@@ -74,6 +83,19 @@ DWORD StateInManager()
         : 0;
 }
 
+DWORD ProcessInManager()
+{
+    SERVICE_STATUS_PROCESS status {};
+    DWORD size = 0;
+    return Control(SERVICE_QUERY_STATUS,
+               [&](SC_HANDLE service) {
+                   return QueryServiceStatusEx(
+                       service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof status, &size);
+               })
+        ? status.dwProcessId
+        : 0;
+}
+
 bool StartTheService()
 {
     return Control(SERVICE_START, [](SC_HANDLE service) { return StartServiceA(service, 0, nullptr); });
@@ -85,6 +107,24 @@ bool SendControl(DWORD code)
         SERVICE_STATUS status {};
         return ControlService(service, code, &status);
     });
+}
+
+bool GuardHeld(const std::string& folder)
+{
+    HANDLE lock = CreateFileA((folder + "ZSRService.lock").c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (lock == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(lock);
+    return false;
+}
+
+void ClearDemoData(const std::string& dataFolder)
+{
+    std::error_code ignored;
+    for (const char* folder : {"outbox", "delivered", "received", "control"})
+        std::filesystem::remove_all(dataFolder + folder, ignored);
+    std::filesystem::remove(dataFolder + "journal.log", ignored);
 }
 
 std::string BoxText(const char* caption, HWND& box)

@@ -14,6 +14,9 @@
 
 namespace zsr::test {
 
+// The environment variable's value, empty when it is not set.
+std::string FromEnvironment(const char* name);
+
 // Polls `condition` every 50 ms, `tries` times.
 bool Eventually(const std::function<bool()>& condition, int tries = 200);
 
@@ -27,8 +30,18 @@ DWORD RunProgram(const std::string& program, const std::string& arguments);
 
 // "ZSRService"'s current state, 0 when it is not registered.
 DWORD StateInManager();
+// The process the manager names for "ZSRService", 0 when none.
+DWORD ProcessInManager();
 bool StartTheService();
 bool SendControl(DWORD code);
+
+// Whether a service process holds the guard of `folder` (administrators may
+// look: the guard is open without sharing, so an open of it fails).
+bool GuardHeld(const std::string& folder);
+
+// Removes what the demo scripts keep in `dataFolder` (as Wine shows it), so
+// the next test of the same server starts from nothing.
+void ClearDemoData(const std::string& dataFolder);
 
 // The box a program shows: its text from the static control 0xFFFF.
 std::string BoxText(const char* caption, HWND& box);

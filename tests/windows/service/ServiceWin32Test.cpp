@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/paths.h"
 #include "platform/service_process_guard.h"
 #include "platform/win32/system_error_text.h"
+#include "service/state/ServiceState.h"
 #include "service/state/ServiceStateChannel.h"
 #include "tests/windows/service/ServiceProgramFixture.h"
 
@@ -88,7 +94,7 @@ TEST_F(ServiceProgramTest, StartPauseContinueStopAndTheStateChannel)
     EXPECT_EQ(StateInManager(), static_cast<DWORD>(SERVICE_RUNNING));
     ASSERT_TRUE(SendControl(SERVICE_CONTROL_STOP));
     EXPECT_TRUE(Eventually([] { return StateInManager() != SERVICE_RUNNING && StateInManager() != SERVICE_STOP_PENDING; }));
-    EXPECT_TRUE(Eventually([&] { return !platform::ServiceProcessRunning(m_folder.Folder()); })) << "the program ended";
+    EXPECT_TRUE(Eventually([&] { return !GuardHeld(m_folder.Folder()); })) << "the program ended";
     EXPECT_FALSE(ReadServiceState(m_folder.Folder()).Running);
     EXPECT_TRUE(Eventually([] { return StateInManager() == 0; })) << "gone once stopped";
 }
@@ -103,6 +109,99 @@ TEST_F(ServiceProgramTest, AStartWaitsWhileAnEarlierProcessHoldsTheFolder)
     EXPECT_EQ(StateInManager(), static_cast<DWORD>(SERVICE_START_PENDING)) << "still waiting for the earlier process";
     earlier.reset();
     EXPECT_TRUE(Eventually([] { return StateInManager() == SERVICE_RUNNING; }));
+}
+
+// The SIDs of ordinary users, in any combination.
+bool OrdinaryUsers(PSID sid)
+{
+    for (const char* text : {"S-1-1-0", "S-1-5-32-545", "S-1-5-4", "S-1-5-11"}) {
+        PSID users = nullptr;
+        ConvertStringSidToSidA(text, &users);
+        const bool same = EqualSid(sid, users);
+        LocalFree(users);
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// Under Wine everything runs as an administrator, so the proof is what the
+// guard's rights say: read back from the file the running service holds,
+// no entry lets Everyone, Users, Interactive or Authenticated Users in.
+TEST_F(ServiceProgramTest, NoOrdinaryUserMayOpenTheGuard)
+{
+    ASSERT_EQ(RunProgram(m_program, "/install /silent"), 0u);
+    ASSERT_TRUE(StartTheService());
+    ASSERT_TRUE(Eventually([] { return StateInManager() == SERVICE_RUNNING; }));
+    EXPECT_TRUE(GuardHeld(m_folder.Folder())) << "held open without sharing";
+
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL dacl = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoA(m_folder.File("ZSRService.lock").c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                  nullptr, nullptr, &dacl, nullptr, &descriptor),
+        static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(dacl, nullptr) << "a missing DACL lets everyone in";
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACE_HEADER* header = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&header)));
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE)
+            continue;
+        const auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+        EXPECT_FALSE(OrdinaryUsers(const_cast<DWORD*>(&ace->SidStart))) << "entry " << i << " mask " << ace->Mask;
+    }
+    LocalFree(descriptor);
+}
+
+// What the tray asks (the manager's state and process) holds nothing: a tray
+// companion of the folder and a thread asking all the time cannot keep the
+// service from starting, and the answer tells running from stopped and killed.
+TEST_F(ServiceProgramTest, WhatTheTrayAsksHoldsNothingAndTellsRunningFromStoppedAndKilled)
+{
+    const std::string tray = m_folder.File("ZOFASentrelTray.exe");
+    ASSERT_TRUE(CopyFileA((platform::RunningProgramFolder() + "..\\..\\..\\apps\\ZOFASentrelTray.exe").c_str(), tray.c_str(), FALSE));
+    struct Askers {
+        HANDLE companion;
+        std::atomic<bool> asking {true};
+        std::thread asker;
+        ~Askers()
+        {
+            asking = false;
+            asker.join();
+            TerminateProcess(companion, 0);
+            WaitForExit(companion);
+        }
+    };
+    Askers askers {Launch(tray, "")};
+    ASSERT_NE(askers.companion, nullptr);
+    askers.asker = std::thread([&] {
+        while (askers.asking)
+            ReadServiceState(m_folder.Folder());
+    });
+    const auto running = [&] { return platform::ServiceProcessRunning(kServiceName, m_folder.Folder()); };
+
+    ASSERT_EQ(RunProgram(m_program, "/install /silent"), 0u);
+    EXPECT_FALSE(running()) << "installed, not started";
+    ASSERT_TRUE(StartTheService());
+    EXPECT_TRUE(Eventually([] { return StateInManager() == SERVICE_RUNNING; }, 100)) << "started within five seconds";
+    EXPECT_TRUE(running());
+    ASSERT_TRUE(SendControl(SERVICE_CONTROL_PAUSE));
+    EXPECT_TRUE(Eventually([] { return StateInManager() == SERVICE_PAUSED; }));
+    EXPECT_TRUE(running()) << "paused";
+    ASSERT_TRUE(SendControl(SERVICE_CONTROL_STOP));
+    EXPECT_TRUE(Eventually([&] { return !running(); })) << "stopped";
+
+    ASSERT_TRUE(Eventually([&] { return StateInManager() == SERVICE_STOPPED && !GuardHeld(m_folder.Folder()); }));
+    ASSERT_TRUE(StartTheService());
+    ASSERT_TRUE(Eventually([&] { return running(); }));
+    HANDLE service = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, ProcessInManager());
+    ASSERT_NE(service, nullptr);
+    TerminateProcess(service, 1);
+    WaitForSingleObject(service, 10000);
+    CloseHandle(service);
+    EXPECT_FALSE(running()) << "killed, though Wine's manager still reports it running";
+    // Wine's manager starts a killed service again, so the fixture can stop it.
+    EXPECT_TRUE(StartTheService());
+    EXPECT_TRUE(Eventually([&] { return running(); }));
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "platform/paths.h"
-#include "platform/service_process_guard.h"
 #include "service/state/ServiceStateChannel.h"
 #include "tests/support/TempDir.h"
+#include "tests/windows/service/ServiceProgramFixture.h"
 #include "tray/TrayPresenter.h"
 #include "tray/win32/LogWindow.h"
 
@@ -41,6 +41,44 @@ bool Eventually(Condition condition)
     }
     return condition();
 }
+
+// "ZSRService" running in Wine's manager, which the companion asks whether
+// the service runs: a stand-in program that runs until it is stopped.
+class StandInService {
+public:
+    StandInService()
+    {
+        EXPECT_EQ(test::RunProgram(Program(), "/install"), 0u);
+        EXPECT_TRUE(test::StartTheService());
+        EXPECT_TRUE(Eventually([] { return test::StateInManager() == SERVICE_RUNNING; }));
+    }
+    // Wine's manager goes on reporting a killed service as running and starts
+    // it again, so it can be stopped and removed.
+    ~StandInService()
+    {
+        if (m_killed && test::StartTheService())
+            Eventually([] { return test::StateInManager() == SERVICE_RUNNING; });
+        test::SendControl(SERVICE_CONTROL_STOP);
+        Eventually([] { return test::StateInManager() == SERVICE_STOPPED; });
+        test::RunProgram(Program(), "/uninstall");
+    }
+
+    // Ends its process the hard way.
+    void Kill()
+    {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, test::ProcessInManager());
+        ASSERT_NE(process, nullptr);
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+        m_killed = true;
+    }
+
+private:
+    static std::string Program() { return platform::RunningProgramFolder() + "zsr_tray_standin_service.exe"; }
+
+    bool m_killed = false;
+};
 
 constexpr char kTaskWindowClass[] = "ZSRTestTrayTasks";
 constexpr UINT kRunTask = WM_APP + 1;
@@ -317,8 +355,7 @@ protected:
 
 TEST_F(TrayCompanionTest, IconsFollowTheServiceState)
 {
-    auto service = std::make_unique<platform::ServiceProcessGuard>(m_folder.Folder());
-    ASSERT_TRUE(service->Acquire(5s, 1s, [] {}));
+    StandInService service;
     const int before = ShellIconCount();
     Publish({true, {true, 2}, {true, 2}});
     TrayThread companion(Companion(m_folder.Folder()));
@@ -343,14 +380,13 @@ TEST_F(TrayCompanionTest, IconsFollowTheServiceState)
 
     Publish({true, {true, 0}, {true, 0}});
     EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 2; }));
-    service.reset();  // the process ends without saying so
+    service.Kill();  // the process ends without saying so
     EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before; })) << "killed";
 }
 
 TEST_F(TrayCompanionTest, TheMenuThroughTheCallbackMessage)
 {
-    platform::ServiceProcessGuard service(m_folder.Folder());
-    ASSERT_TRUE(service.Acquire(5s, 1s, [] {}));
+    StandInService service;
     Publish({true, {false, 2}, {true, 2}});
     TrayThread companion(Companion(m_folder.Folder()));
     Sleep(2 * kStatePollMs);
@@ -374,8 +410,7 @@ void PlaceConfigStandIn(const test::TempDir& folder)
 
 TEST_F(TrayCompanionTest, ADoubleClickStartsTheConfigurationProgramHidden)
 {
-    platform::ServiceProcessGuard service(m_folder.Folder());
-    ASSERT_TRUE(service.Acquire(5s, 1s, [] {}));
+    StandInService service;
     Publish({true, {true, 2}, {true, 2}});
     TrayThread companion(Companion(m_folder.Folder()));
     const std::string record = StandInRecord(m_folder);
@@ -413,8 +448,7 @@ int LogWindowCount(const char* caption)
 
 TEST_F(TrayCompanionTest, ClicksAreServedWhileALogWindowIsOpen)
 {
-    platform::ServiceProcessGuard service(m_folder.Folder());
-    ASSERT_TRUE(service.Acquire(5s, 1s, [] {}));
+    StandInService service;
     Publish({true, {true, 2}, {true, 2}});
     test::WriteFileBytes(m_folder.File("Upload.log"), "[1/2/2024 1:00:00 AM]Succes>a.txt\r\n");
     PlaceConfigStandIn(m_folder);

@@ -18,8 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A service process stand-in: holds the folder's guard on a thread of its own
-// (a Windows mutex is always free to the thread that holds it).
+// A service process stand-in: holds the folder's guard on a thread of its own.
 class GuardHolder {
 public:
     explicit GuardHolder(const std::string& folder)
@@ -50,20 +49,21 @@ private:
 TEST(ServiceStateChannel, ACompanionSeesTheStateWhileTheProcessLives)
 {
     test::TempDir folder;
-    EXPECT_FALSE(ReadServiceState(folder.Folder()).Running) << "nothing published yet";
+    bool alive = true;
+    const auto read = [&] { return ReadServiceState(folder.Folder(), [&] { return alive; }); };
+    EXPECT_FALSE(read().Running) << "nothing published yet";
 
-    GuardHolder service(folder.Folder());
     ServiceStatePublisher publisher(folder.Folder());
     const ServiceState running {true, {true, 1}, {false, 2}};
     publisher.Publish(running);
-    EXPECT_EQ(ReadServiceState(folder.Folder()), running);
+    EXPECT_EQ(read(), running);
 
     publisher.Publish({false, {true, 1}, {false, 2}});
-    EXPECT_FALSE(ReadServiceState(folder.Folder()).Running) << "stopped";
+    EXPECT_FALSE(read().Running) << "stopped";
 
     publisher.Publish(running);
-    service.Release();
-    EXPECT_FALSE(ReadServiceState(folder.Folder()).Running) << "the process is gone, the file still says running";
+    alive = false;
+    EXPECT_FALSE(read().Running) << "the process is gone, the file still says running";
 }
 
 TEST(ServiceStateChannel, NothingIsWrittenWhenNothingChanged)
@@ -96,7 +96,6 @@ TEST(ServiceStateFollower, PublishesTheServicesIndicationsAndRunningState)
     platform::EventLoop loop;
     TZSRService service(loop, folder.Folder());
     ServiceStatePublisher publisher(folder.Folder());
-    GuardHolder process(folder.Folder());
     const auto published = [&] { return ParseServiceState(test::ReadFileBytes(ServiceStatePath(folder.Folder()))); };
 
     test::WriteFileBytes(ServiceStatePath(folder.Folder()), FormatServiceState({true, {true, 0}, {true, 0}}));
@@ -108,7 +107,7 @@ TEST(ServiceStateFollower, PublishesTheServicesIndicationsAndRunningState)
     follower.SetRunning(true);
     EXPECT_EQ(published(), (ServiceState {true, {false, 2}, {true, 2}}));
     service.DownloadActivity.Set(ActivityIndication::Busy);
-    EXPECT_EQ(ReadServiceState(folder.Folder()), (ServiceState {true, {false, 2}, {true, 1}}));
+    EXPECT_EQ(ReadServiceState(folder.Folder(), [] { return true; }), (ServiceState {true, {false, 2}, {true, 1}}));
     service.ServiceStop();
     follower.SetRunning(false);
     EXPECT_FALSE(published()->Running);
@@ -118,13 +117,11 @@ TEST(ServiceProcessGuard, ASecondHolderWaitsUntilTheBoundAndCallsBackMeanwhile)
 {
     test::TempDir folder;
     GuardHolder first(folder.Folder());
-    EXPECT_TRUE(platform::ServiceProcessRunning(folder.Folder()));
     platform::ServiceProcessGuard second(folder.Folder());
     int calls = 0;
     EXPECT_FALSE(second.Acquire(300ms, 100ms, [&] { ++calls; }));
     EXPECT_GE(calls, 1);
     first.Release();
-    EXPECT_FALSE(platform::ServiceProcessRunning(folder.Folder()));
     EXPECT_TRUE(second.Acquire(300ms, 100ms, [] {}));
 }
 

@@ -1,5 +1,5 @@
 // A minimal reader of the demo scripts' flat JSON lines.
-#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/DemoJournal.h"
 
 #include <filesystem>
 #include <fstream>
