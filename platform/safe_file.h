@@ -1,6 +1,7 @@
 // Whole files that are never left half written: the settings file and the
 // transfer logs are replaced through a flushed temporary file and a rename,
-// and the logs grow by appending to whatever the file holds.
+// and the logs grow by appending to whatever the file holds. The settings
+// file is read only when it is a small regular file.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,9 @@ enum class FileStatus {
     CannotOpen,    // it exists but cannot be opened or read
     CannotCreate,  // it (or its folder) cannot be written, or another program holds it open
     ShortWrite,    // the system took fewer bytes than given, or could not flush them
+    NotRegular,    // a pipe, a device, a socket, a folder or (Windows) a link stands there
+    TooLarge,      // larger than the reader's bound
+    LinkToLink,    // (POSIX) the link at the name leads to another link
 };
 
 struct FileResult {
@@ -43,6 +47,14 @@ enum class ReadSharing {
 
 // Reads the whole file into `bytes`.
 FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharing sharing = ReadSharing::DenyWriters);
+
+// Reads the whole file into `bytes` only when it is a regular file of at most
+// `limit` bytes; nothing else is read, and nothing blocks, whatever stands at
+// the name (a pipe without a writer, a device without end). A link at `path`
+// is followed one level, to the file ReplaceWholeFile would replace; a link
+// found there is not followed (POSIX). On Windows a link or junction at
+// `path` is not followed at all, as ReplaceWholeFile replaces it.
+FileResult ReadSmallFile(const std::string& path, std::string& bytes, uint64_t limit);
 
 // Whether the file can be opened for reading (Missing when there is none),
 // without reading it.

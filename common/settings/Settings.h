@@ -29,8 +29,15 @@ struct Settings {
     DirectionSettings Download;
 };
 
-// Reads every key with its default; never fails.
-Settings ReadSettings(const std::string& path);
+// The largest settings file that is read: a real one holds a few hundred
+// bytes, and anything at the name that could grow without end is cut short.
+constexpr uint64_t kSettingsFileLimit = 1024 * 1024;
+
+// Reads every key with its default; never fails. A file that is there but is
+// not read (not a regular file, larger than kSettingsFileLimit, a link to a
+// link, unreadable) behaves as a missing one; `whyIgnored`, when given, then
+// names the reason ("not a regular file"), and is left empty otherwise.
+Settings ReadSettings(const std::string& path, std::string* whyIgnored = nullptr);
 
 // Writes the keys the window writes, in their fixed order, the passwords
 // protected. Throws zsr::Error("Unable to write to <path>") at the first key
