@@ -20,11 +20,13 @@ constexpr std::string_view kDownload = "Download";
 // The file as it stands: empty when missing or when something that is no
 // settings file stands there (`whyIgnored` says what); nothing when it exists
 // but cannot be read, so its lines cannot be kept.
-std::optional<IniDocument> LoadDocument(const std::string& path, std::string& whyIgnored)
+std::optional<IniDocument> LoadDocument(const std::string& path, std::string& whyIgnored, bool* refused = nullptr)
 {
     std::string bytes;
     const platform::FileResult result = platform::ReadSmallFile(path, bytes, kSettingsFileLimit);
     whyIgnored.clear();
+    if (refused)
+        *refused = result.status == platform::FileStatus::Refused;
     switch (result.status) {
     case platform::FileStatus::Ok: return IniDocument(bytes);
     case platform::FileStatus::Missing: return IniDocument();
@@ -87,7 +89,8 @@ public:
     // file or the new one, never a torn one.
     void Commit()
     {
-        if (platform::ReplaceWholeFile(m_path, m_file.Bytes()).status != platform::FileStatus::Ok)
+        if (platform::ReplaceWholeFile(m_path, m_file.Bytes(), platform::FileRights::AdministratorsOnly).status
+            != platform::FileStatus::Ok)
             throw Failure();
     }
 
@@ -100,19 +103,25 @@ private:
 
 }  // namespace
 
-Settings ReadSettings(const std::string& path, std::string* whyIgnored)
+SettingsFileRead ReadSettingsFile(const std::string& path)
 {
-    std::string ignored;
-    const IniDocument file = LoadDocument(path, ignored).value_or(IniDocument());
-    if (whyIgnored)
-        *whyIgnored = ignored;
-    Settings settings;
+    SettingsFileRead read;
+    const IniDocument file = LoadDocument(path, read.whyIgnored, &read.refused).value_or(IniDocument());
+    Settings& settings = read.settings;
     settings.Page = ProfileInteger(file.Value(kZsr, "Page"), 0);
     ReadDirection(file, kUpload, settings.Upload);
     settings.Upload.Format = Text(file, kUpload, "Format", "*.txt");
     settings.Upload.idHeadquarters = Text(file, kUpload, "idHeadquarters", "0");
     ReadDirection(file, kDownload, settings.Download);
-    return settings;
+    return read;
+}
+
+Settings ReadSettings(const std::string& path, std::string* whyIgnored)
+{
+    SettingsFileRead read = ReadSettingsFile(path);
+    if (whyIgnored)
+        *whyIgnored = read.whyIgnored;
+    return read.settings;
 }
 
 void WriteSettings(const std::string& path, const Settings& settings, bool writeHeadquartersId)

@@ -183,6 +183,8 @@ FileResult ReadSmallFile(const std::string& linkOrPath, std::string& bytes, uint
             return Failure(FileStatus::LinkToLink, errno);
         if (errno == ENXIO)  // a socket, or a device without its driver
             return {FileStatus::NotRegular, {}, {}};
+        if (errno == EACCES)
+            return Failure(FileStatus::Refused, errno);
         return OpenFailure(errno);
     }
     struct stat info {};
@@ -211,7 +213,9 @@ FileResult CheckReadable(const std::string& path)
     return {FileStatus::Ok, {}, IdentityOf(info)};
 }
 
-FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes)
+// The rights follow the replaced file whatever `rights` says: on Linux the
+// settings folder's group and mode are what shut out other users.
+FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes, FileRights)
 {
     const std::string path = ReplacedPath(linkOrPath);
     // The rename would replace even a write-protected file: refuse as a

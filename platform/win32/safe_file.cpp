@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <optional>
 
+#include "platform/win32/administrators_only.h"
 #include "platform/win32/link_reparse.h"
 
 namespace zsr::platform {
@@ -175,8 +177,10 @@ FileResult ReadSmallFile(const std::string& path, std::string& bytes, uint64_t l
     // or junction is opened itself, not what it leads to.
     Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.Valid())
-        return OpenFailure(GetLastError());
+    if (!file.Valid()) {
+        const DWORD error = GetLastError();
+        return error == ERROR_ACCESS_DENIED ? Failure(FileStatus::Refused, error) : OpenFailure(error);
+    }
     // A device name (NUL, CON, COM1) or a named pipe is refused before any read.
     if (GetFileType(file.Get()) != FILE_TYPE_DISK)
         return {FileStatus::NotRegular, {}, {}};
@@ -210,7 +214,7 @@ FileResult CheckReadable(const std::string& path)
 constexpr int kReplaceAttempts = 40;
 constexpr DWORD kReplaceRetryMs = 50;
 
-FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
+FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes, FileRights rights)
 {
     // The file as a writer would meet it: missing is fine; write-protected,
     // held open for writing by another program or a missing folder is not.
@@ -223,8 +227,19 @@ FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
             return Failure(FileStatus::CannotCreate, GetLastError());
     }
 
+    // Given at creation, the rights hold before the first byte is written,
+    // and the rename keeps them.
+    std::optional<AdministratorsOnlyDescriptor> administratorsOnly;
+    SECURITY_ATTRIBUTES attributes {sizeof attributes, nullptr, FALSE};
+    if (rights == FileRights::AdministratorsOnly) {
+        administratorsOnly.emplace();
+        if (!administratorsOnly->Get())
+            return Failure(FileStatus::CannotCreate, administratorsOnly->Error());
+        attributes.lpSecurityDescriptor = administratorsOnly->Get();
+    }
     const std::string temporary = TemporaryPathFor(path);
-    Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, attributes.lpSecurityDescriptor ? &attributes : nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         return Failure(FileStatus::CannotCreate, GetLastError());
 
