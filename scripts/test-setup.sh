@@ -7,7 +7,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 
 cmake --preset windows
-cmake --build --preset windows -j "$(nproc)" --target setup zsr_wine_keeper zsr_wine_keeper_stop
+cmake --build --preset windows -j "$(nproc)" --target setup zsr_wine_keeper zsr_wine_keeper_stop zsr_print_dacl
 setup=$(ls build/windows/ZOFASentrelSetup-*.exe)
 version=$(basename "$setup" .exe)
 version=${version#ZOFASentrelSetup-}
@@ -79,8 +79,18 @@ check "service running" wait_for_state RUNNING
 # --- Upgrade over a changed Options.ini.
 printf '[ZSR]\r\nPage=1\r\n[Upload]\r\nFormat=*.upgrade\r\n' >"$folder/Options.ini"
 cp "$folder/Options.ini" build/windows/setup-options-before.ini
+# Who may open it, in words (one entry a line). Wine keeps no DACL of its own:
+# it shows one made from the file's Unix mode, with the administrators as
+# "this user", so what it can tell is whether anybody else may open the file.
+options_dacl() {
+  timeout 60 $wine build/windows/tests/windows/settings/zsr_print_dacl.exe 'C:\Program Files\ZOFA Sentrel\Options.ini' | tr -d '\r'
+}
+everyone_reads=$'SYSTEM allow full control\nthis user allow full control\nEveryone allow read and execute'
+administrators_only=$'SYSTEM allow full control\nthis user allow full control'
+check "a kept Options.ini before the upgrade: everyone reads it" [ "$(options_dacl)" = "$everyone_reads" ]
 timeout 300 $wine "$setup" /S
 check "upgrade keeps Options.ini" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
+check "after the upgrade only the system and administrators open Options.ini" [ "$(options_dacl)" = "$administrators_only" ]
 check "service running after the upgrade" wait_for_state RUNNING
 check "one registration after the upgrade" [ "$(reg_value "$service_key" Start)" = 0x2 ]
 
