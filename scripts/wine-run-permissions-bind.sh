@@ -8,16 +8,12 @@
 # and its temporary folder is emptied.
 repo=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$repo/build/wine-prefix}-permissions"
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
-"$repo/scripts/wine-prefix.sh" || exit 1
 
 bound=
 if [ "$(id -u)" = 0 ]; then
   bound="setpriv --bounding-set -dac_override,-dac_read_search --inh-caps -dac_override,-dac_read_search"
 fi
-$bound timeout --kill-after=10 "${ZSR_WINE_TIMEOUT:-600}" /usr/lib/wine/wine64 "$@"
+$bound "$repo/scripts/wine-run.sh" "$@"
 status=$?
 timeout 30 /usr/lib/wine/wineserver -k 2>/dev/null
 # What the program shut itself out of, it could not remove either.

@@ -27,11 +27,6 @@ using zsr::test::NoServices;
 using zsr::test::TempDir;
 using zsr::test::WriteFileBytes;
 
-class NoRuns final : public ServiceProgramRunner {
-public:
-    void Run(const std::string&, const std::string&) override {}
-};
-
 // What an administrator's Options.ini is to a standard user.
 bool DenyEveryone(const std::string& path)
 {
