@@ -48,6 +48,7 @@ int RunAsService(const std::string& programFolder, const zsr::ServiceEventLog& e
     zsr::platform::ServiceProcessGuard processGuard(programFolder);
     zsr::platform::EventLoop loop;
     zsr::TZSRService service(loop, programFolder);
+    service.SetEventLogReport([&](const std::string& text) { eventLog.ServiceFailed(text); });
     loop.SetErrorHandler([&](const std::string& message) { eventLog.ProgramFailed(message); });
     zsr::ServiceStatePublisher statePublisher(programFolder);
     // Made once the guard is held: a second program started by hand must not

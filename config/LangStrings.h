@@ -31,6 +31,10 @@ inline const std::array<std::string, 9> LangStrings = {
     "Code: ",
 };
 
+// Said once, as the window opens, to a user whom the system refuses the
+// settings file: the boxes then stay empty rather than show defaults.
+inline constexpr char kSettingsNeedAdministrator[] = "The settings need administrator rights !";
+
 // Captions the window's boxes carry.
 inline constexpr char kWindowCaption[] = "ZOFA - Sentrel - by Kelbrook";
 inline constexpr char kProgramTitle[] = "ZOFASentrelConfig";

@@ -3,7 +3,6 @@
 #include "config/MainForm.h"
 
 #include "base/Error.h"
-#include "common/settings/Settings.h"
 #include "config/LangStrings.h"
 #include "config/NumberBox.h"
 
@@ -66,8 +65,41 @@ bool TMainForm::FormCreate()
     m_serviceProgramPath = m_programFolder + m_serviceProgramFile;
 
     m_settingsPath = m_programFolder + kSettingsFile;
-    const Settings settings = ReadSettings(m_settingsPath);
-    int page = settings.Page == kPageUpload || settings.Page == kPageDownload ? settings.Page : kNoPage;
+    const SettingsFileRead read = ReadSettingsFile(m_settingsPath);
+    m_settingsRefused = read.refused;
+    int page = kPageUpload;
+    if (m_settingsRefused) {
+        // Defaults would pass for what the service runs with: the boxes stay
+        // empty, and nothing this user types can be applied.
+        m_view.ShowMessage({kProgramTitle, kSettingsNeedAdministrator, BoxIcon::Information, true});
+        m_view.ShowPage(page);
+    } else {
+        page = ShowSettings(read.settings);
+    }
+
+    m_view.SetPageTabVisible(kPageUpload, !m_uploadSwitchedOff);
+    m_view.SetPageTabVisible(kPageDownload, !m_downloadSwitchedOff);
+    if (m_uploadSwitchedOff && m_downloadSwitchedOff)
+        return false;
+    if (page == kPageUpload && m_uploadSwitchedOff)
+        m_view.ShowPage(page = kPageDownload);
+    else if (page == kPageDownload && m_downloadSwitchedOff)
+        m_view.ShowPage(page = kPageUpload);
+
+    m_view.SetLabel(Label::TabUpload, "Upload [" + m_headquartersId + "]");
+
+    LoadLog(LogSide::Upload, false);
+    LoadLog(LogSide::Download, false);
+
+    m_view.SetEnabled(Action::btnApply, false);
+    m_view.SetEnabled(Action::btnOk, false);
+    m_timerService.SetEnabled(true);
+    return true;
+}
+
+int TMainForm::ShowSettings(const Settings& settings)
+{
+    const int page = settings.Page == kPageUpload || settings.Page == kPageDownload ? settings.Page : kNoPage;
     m_view.ShowPage(page);
 
     const UploadSettings& upload = settings.Upload;
@@ -92,30 +124,12 @@ bool TMainForm::FormCreate()
     m_view.SetText(Field::edDownloadProxyPort, std::to_string(download.ProxyPort));
     m_view.SetText(Field::edDownloadProxyUsername, download.ProxyUsername);
     m_view.SetText(Field::edDownloadProxyPassword, download.ProxyPassword);
-
-    m_view.SetPageTabVisible(kPageUpload, !m_uploadSwitchedOff);
-    m_view.SetPageTabVisible(kPageDownload, !m_downloadSwitchedOff);
-    if (m_uploadSwitchedOff && m_downloadSwitchedOff)
-        return false;
-    if (page == kPageUpload && m_uploadSwitchedOff)
-        m_view.ShowPage(page = kPageDownload);
-    else if (page == kPageDownload && m_downloadSwitchedOff)
-        m_view.ShowPage(page = kPageUpload);
-
-    m_view.SetLabel(Label::TabUpload, "Upload [" + m_headquartersId + "]");
-
-    LoadLog(LogSide::Upload, false);
-    LoadLog(LogSide::Download, false);
-
-    m_view.SetEnabled(Action::btnApply, false);
-    m_view.SetEnabled(Action::btnOk, false);
-    m_timerService.SetEnabled(true);
-    return true;
+    return page;
 }
 
 void TMainForm::OnChange(Field field)
 {
-    if (!Tracked(field))
+    if (!Tracked(field) || m_settingsRefused)
         return;
     m_view.SetEnabled(Action::btnApply, true);
     m_view.SetEnabled(Action::btnOk, true);

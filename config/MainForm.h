@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/http/HttpClient.h"
+#include "common/settings/Settings.h"
 #include "config/LogLines.h"
 #include "config/MainFormView.h"
 #include "platform/service_control.h"
@@ -37,11 +38,14 @@ public:
     TMainForm& operator=(const TMainForm&) = delete;
 
     // Window creation. False when both directions are switched off: the
-    // program then ends at once, without a message.
+    // program then ends at once, without a message. A user whom the system
+    // refuses the settings file is told so in a box; the window then opens
+    // with the settings boxes empty, both pages, and nothing to apply.
     bool FormCreate();
 
     // Every change of a box or a click of a check box comes here; only the
-    // tracked controls enable "&Apply" and "&Ok".
+    // tracked controls enable "&Apply" and "&Ok", and only when the settings
+    // could be read.
     void OnChange(Field field);
 
     void btnApplyClick();
@@ -72,6 +76,8 @@ private:
         Field enableProxy, host, port, username, password, php;
     };
 
+    // Fills the boxes from the file's values; returns the page they ask for.
+    int ShowSettings(const Settings& settings);
     bool Apply();
     void LoadLog(LogSide side, bool scrollToLast);
     void LinkTest(const LinkTestFields& fields);
@@ -91,6 +97,8 @@ private:
     std::string m_headquartersId;
     bool m_uploadSwitchedOff = false;
     bool m_downloadSwitchedOff = false;
+    // The system refused this user the settings file at creation.
+    bool m_settingsRefused = false;
     // The one client of both "Test link" buttons; it keeps its cookies for
     // the window's life.
     http::HttpClient IdHTTP;

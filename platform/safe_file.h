@@ -1,11 +1,14 @@
 // Whole files that are never left half written: the settings file and the
 // transfer logs are replaced through a flushed temporary file and a rename,
-// and the logs grow by appending to whatever the file holds.
+// and the logs grow by appending to whatever the file holds. The settings
+// file is read only when it is a small regular file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/file_rights.h"
 
 namespace zsr::platform {
 
@@ -27,6 +30,10 @@ enum class FileStatus {
     CannotOpen,    // it exists but cannot be opened or read
     CannotCreate,  // it (or its folder) cannot be written, or another program holds it open
     ShortWrite,    // the system took fewer bytes than given, or could not flush them
+    NotRegular,    // a pipe, a device, a socket, a folder or (Windows) a link stands there
+    TooLarge,      // larger than the reader's bound
+    LinkToLink,    // (POSIX) the link at the name leads to another link
+    Refused,       // (ReadSmallFile) the system refuses this user access to it
 };
 
 struct FileResult {
@@ -44,6 +51,15 @@ enum class ReadSharing {
 // Reads the whole file into `bytes`.
 FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharing sharing = ReadSharing::DenyWriters);
 
+// Reads the whole file into `bytes` only when it is a regular file of at most
+// `limit` bytes; nothing else is read, and nothing blocks, whatever stands at
+// the name (a pipe without a writer, a device without end). A link at `path`
+// is followed one level, to the file ReplaceWholeFile would replace; a link
+// found there is not followed (POSIX). On Windows a link or junction at
+// `path` is not followed at all, as ReplaceWholeFile replaces it. Refused
+// when the system denies this user access (to the file or, POSIX, to its folder).
+FileResult ReadSmallFile(const std::string& path, std::string& bytes, uint64_t limit);
+
 // Whether the file can be opened for reading (Missing when there is none),
 // without reading it.
 FileResult CheckReadable(const std::string& path);
@@ -52,8 +68,9 @@ FileResult CheckReadable(const std::string& path);
 // file in the same folder, flushes it to disk and renames it over the file, so a
 // crash leaves either the old or the new content. The file must be writable
 // and, on Windows, not held open by another program (CannotCreate). After a
-// failure the file is as it was.
-FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes);
+// failure the file is as it was. The new file gets `rights` from its creation
+// on, so the rename never exposes it.
+FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes, FileRights rights = FileRights::FromFolder);
 
 // Appends `bytes` to the file as it stands and flushes them, creating it when
 // missing. When the file does not end with a line end (another program cut

@@ -65,7 +65,39 @@ config_window_shots() {
   wait "$program" 2>/dev/null || true
 }
 
+# The window for a standard user: Options.ini cannot be opened (mode 000,
+# what Wine makes of a DACL that shuts everyone out) in a Wine session where
+# file permissions bind. Its one box, then the window with the settings boxes
+# empty and the log on its page.
+config_window_refused_shots() {
+  local folder="$work/refused"
+  local session="$WINEPREFIX-permissions"
+  mkdir -p "$folder"
+  cp "$build/apps/ZOFASentrelConfig.exe" "$folder/"
+  printf '[Upload]\r\nFormat=*.csv\r\nProxyPort=3128\r\n' >"$folder/Options.ini"
+  chmod 000 "$folder/Options.ini"
+  printf '[16.12.2026 10:00:00]Incearca>report.txt\r\n[16.12.2026 10:00:01]Succes>report.txt\r\n' >"$folder/Upload.log"
+
+  "$repo/scripts/wine-run-permissions-bind.sh" "$folder/ZOFASentrelConfig.exe" &
+  local program=$!
+  for _ in $(seq 100); do
+    xdotool search --name '^ZOFASentrelConfig$' >/dev/null 2>&1 && break
+    sleep 0.2
+  done
+  sleep 1
+  shoot_window "ZOFASentrelConfig" "$out/config-refused-box.png"
+  xdotool key Return
+  sleep 1.5
+  shoot_window "ZOFA - Sentrel - by Kelbrook" "$out/config-refused-upload-options.png"
+  WINEPREFIX=$session timeout 30 "$wine" "$build/tests/windows/config/zsr_config_show_page.exe" 0 2
+  sleep 1.5
+  shoot_window "ZOFA - Sentrel - by Kelbrook" "$out/config-refused-upload-log.png"
+  WINEPREFIX=$session timeout 30 /usr/lib/wine/wineserver -k || true
+  wait "$program" 2>/dev/null || true
+}
+
 config_window_shots
+config_window_refused_shots
 echo "Screenshots in $out"
 # The tray companion and its log window, in a Wine session of their own.
 "$repo/scripts/screenshots-tray.sh"

@@ -13,7 +13,7 @@ cd "$repo"
 # is stopped when the checks end, also when they fail.
 if [ -z "${ZSR_WINE_SESSION:-}" ]; then
   cmake --preset windows
-  cmake --build --preset windows -j "$(nproc)" --target setup zsr_wine_keeper zsr_wine_keeper_stop
+  cmake --build --preset windows -j "$(nproc)" --target setup zsr_wine_keeper zsr_wine_keeper_stop zsr_print_dacl
   WINEPREFIX="$repo/build/windows/setup-prefix" exec scripts/with-wine-session.sh "$0" "$@"
 fi
 setup=$(ls build/windows/ZOFASentrelSetup-*.exe)
@@ -77,6 +77,15 @@ check "the setup starts no tray companion with its administrator rights" refused
 # --- Upgrade over a changed Options.ini.
 printf '[ZSR]\r\nPage=1\r\n[Upload]\r\nFormat=*.upgrade\r\n' >"$folder/Options.ini"
 cp "$folder/Options.ini" build/windows/setup-options-before.ini
+# Who may open it, in words (one entry a line). Wine keeps no DACL of its own:
+# it shows one made from the file's Unix mode, with the administrators as
+# "this user", so what it can tell is whether anybody else may open the file.
+options_dacl() {
+  timeout 60 $wine build/windows/tests/windows/settings/zsr_print_dacl.exe 'C:\Program Files\ZOFA Sentrel\Options.ini' | tr -d '\r'
+}
+everyone_reads=$'SYSTEM allow full control\nthis user allow full control\nEveryone allow read and execute'
+administrators_only=$'SYSTEM allow full control\nthis user allow full control'
+check "a kept Options.ini before the upgrade: everyone reads it" [ "$(options_dacl)" = "$everyone_reads" ]
 # A tray companion on another desktop, whose windows the setup cannot find,
 # and a configuration window, whose program file is held open meanwhile.
 $wine explorer "/desktop=Other,640x480" "C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelTray.exe" >/dev/null 2>&1 &
@@ -94,6 +103,7 @@ check "a program held open is replaced at the next restart" eval \
 kill "$config" 2>/dev/null || true
 wait "$config" 2>/dev/null || true
 check "upgrade keeps Options.ini" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
+check "after the upgrade only the system and administrators open Options.ini" [ "$(options_dacl)" = "$administrators_only" ]
 check "service running after the upgrade" wait_for_state RUNNING
 check "one registration after the upgrade" [ "$(reg_value "$service_key" Start)" = 0x2 ]
 

@@ -17,18 +17,26 @@ constexpr std::string_view kZsr = "ZSR";
 constexpr std::string_view kUpload = "Upload";
 constexpr std::string_view kDownload = "Download";
 
-// The file as it stands (empty when missing); nothing when it exists but
-// cannot be read.
-std::optional<IniDocument> LoadDocument(const std::string& path)
+// The file as it stands: empty when missing or when something that is no
+// settings file stands there (`whyIgnored` says what); nothing when it exists
+// but cannot be read, so its lines cannot be kept.
+std::optional<IniDocument> LoadDocument(const std::string& path, std::string& whyIgnored, bool* refused = nullptr)
 {
     std::string bytes;
-    // As the profile functions do: no program is kept from the file while we read it.
-    const platform::FileResult result = platform::ReadWholeFile(path, bytes, platform::ReadSharing::AllowAll);
-    if (result.status == platform::FileStatus::Ok)
-        return IniDocument(bytes);
-    if (result.status == platform::FileStatus::Missing)
+    const platform::FileResult result = platform::ReadSmallFile(path, bytes, kSettingsFileLimit);
+    whyIgnored.clear();
+    if (refused)
+        *refused = result.status == platform::FileStatus::Refused;
+    switch (result.status) {
+    case platform::FileStatus::Ok: return IniDocument(bytes);
+    case platform::FileStatus::Missing: return IniDocument();
+    case platform::FileStatus::NotRegular: whyIgnored = "not a regular file"; return IniDocument();
+    case platform::FileStatus::TooLarge:
+        whyIgnored = "larger than " + std::to_string(kSettingsFileLimit) + " bytes";
         return IniDocument();
-    return std::nullopt;
+    case platform::FileStatus::LinkToLink: whyIgnored = "a link to another link"; return IniDocument();
+    default: whyIgnored = result.systemText; return std::nullopt;
+    }
 }
 
 std::string Text(const IniDocument& file, std::string_view section, std::string_view key, std::string_view defaultValue)
@@ -81,7 +89,8 @@ public:
     // file or the new one, never a torn one.
     void Commit()
     {
-        if (platform::ReplaceWholeFile(m_path, m_file.Bytes()).status != platform::FileStatus::Ok)
+        if (platform::ReplaceWholeFile(m_path, m_file.Bytes(), platform::FileRights::AdministratorsOnly).status
+            != platform::FileStatus::Ok)
             throw Failure();
     }
 
@@ -94,23 +103,33 @@ private:
 
 }  // namespace
 
-Settings ReadSettings(const std::string& path)
+SettingsFileRead ReadSettingsFile(const std::string& path)
 {
-    const IniDocument file = LoadDocument(path).value_or(IniDocument());
-    Settings settings;
+    SettingsFileRead read;
+    const IniDocument file = LoadDocument(path, read.whyIgnored, &read.refused).value_or(IniDocument());
+    Settings& settings = read.settings;
     settings.Page = ProfileInteger(file.Value(kZsr, "Page"), 0);
     ReadDirection(file, kUpload, settings.Upload);
     settings.Upload.Format = Text(file, kUpload, "Format", "*.txt");
     settings.Upload.idHeadquarters = Text(file, kUpload, "idHeadquarters", "0");
     ReadDirection(file, kDownload, settings.Download);
-    return settings;
+    return read;
+}
+
+Settings ReadSettings(const std::string& path, std::string* whyIgnored)
+{
+    SettingsFileRead read = ReadSettingsFile(path);
+    if (whyIgnored)
+        *whyIgnored = read.whyIgnored;
+    return read.settings;
 }
 
 void WriteSettings(const std::string& path, const Settings& settings, bool writeHeadquartersId)
 {
     // A file that exists but cannot be read cannot keep its other lines:
-    // the first key already fails.
-    std::optional<IniDocument> file = LoadDocument(path);
+    // the first key already fails. A pipe or an oversized file is replaced.
+    std::string ignored;
+    std::optional<IniDocument> file = LoadDocument(path, ignored);
     if (!file)
         throw Error("Unable to write to " + path);
     SettingsWriter writer(path, std::move(*file));

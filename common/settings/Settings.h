@@ -29,11 +29,32 @@ struct Settings {
     DirectionSettings Download;
 };
 
-// Reads every key with its default; never fails.
-Settings ReadSettings(const std::string& path);
+// The largest settings file that is read: a real one holds a few hundred
+// bytes, and anything at the name that could grow without end is cut short.
+constexpr uint64_t kSettingsFileLimit = 1024 * 1024;
+
+// The settings and how their file stood.
+struct SettingsFileRead {
+    Settings settings;
+    // Why a file that is there was not read ("not a regular file", or the
+    // system's reason); empty when it was read or is missing.
+    std::string whyIgnored;
+    // The system refuses this user the file: the defaults stand in for
+    // values the user may not see, not for a missing file.
+    bool refused = false;
+};
+
+// Reads every key with its default; never fails. A file that is there but is
+// not read (not a regular file, larger than kSettingsFileLimit, a link to a
+// link, unreadable) behaves as a missing one.
+SettingsFileRead ReadSettingsFile(const std::string& path);
+
+// ReadSettingsFile's settings; `whyIgnored`, when given, gets its reason.
+Settings ReadSettings(const std::string& path, std::string* whyIgnored = nullptr);
 
 // Writes the keys the window writes, in their fixed order, the passwords
-// protected. Throws zsr::Error("Unable to write to <path>") at the first key
+// protected; on Windows the file admits only the system and the
+// administrators (platform::FileRights::AdministratorsOnly). Throws zsr::Error("Unable to write to <path>") at the first key
 // that cannot be written; earlier keys stay written.
 void WriteSettings(const std::string& path, const Settings& settings, bool writeHeadquartersId);
 

@@ -145,6 +145,23 @@ UninstPage instfiles
 !insertmacro ServiceHelpers ""
 !insertmacro ServiceHelpers "un."
 
+; Options.ini holds the proxy passwords: a file kept from an earlier version
+; gets the rights Apply gives a new one, the system and administrators only.
+; Our own helper sets them, from the setup's temporary folder.
+Function RestrictSettingsFile
+  IfFileExists "$INSTDIR\Options.ini" 0 done
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\ZOFASentrelSettingsRights.exe" "${PROGRAMS}/ZOFASentrelSettingsRights.exe"
+  DetailPrint "Restricting Options.ini to the system and administrators"
+  nsExec::ExecToLog '"$PLUGINSDIR\ZOFASentrelSettingsRights.exe" "$INSTDIR\Options.ini"'
+  Pop $0
+  ${If} $0 != 0
+    MessageBox MB_OK|MB_ICONEXCLAMATION "Options.ini could not be restricted to the system and administrators, so other users may still read it. The details list says why." /SD IDOK
+    SetErrorLevel 2
+  ${EndIf}
+  done:
+FunctionEnd
+
 Function .onInit
   SetRegView 64
   SetShellVarContext all
@@ -281,6 +298,7 @@ Section "Install"
   !insertmacro InstallProgram ZOFASentrelConfig.exe
   !insertmacro InstallProgram ZOFASentrelTray.exe
   WriteUninstaller "$INSTDIR\Uninstall.exe"
+  Call RestrictSettingsFile
 
   CreateShortcut "$SMPROGRAMS\ZOFA Sentrel configuration.lnk" "$INSTDIR\ZOFASentrelConfig.exe"
   WriteRegStr HKLM "${RUN_KEY}" "${TRAY_RUN_VALUE}" '"$INSTDIR\ZOFASentrelTray.exe"'

@@ -128,6 +128,29 @@ FileResult OpenFailure(int error)
     return error == ENOENT ? FileResult {FileStatus::Missing, SystemText(error), {}} : Failure(FileStatus::CannotOpen, error);
 }
 
+// Appends the rest of the file to `bytes`; TooLarge once they would pass
+// `limit` (the file may grow while it is read). `bytes` is empty after a failure.
+FileResult ReadRest(int fd, std::string& bytes, uint64_t limit)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            bytes.clear();
+            return Failure(FileStatus::CannotOpen, errno);
+        }
+        if (got == 0)
+            return {};
+        if (bytes.size() + static_cast<uint64_t>(got) > limit) {
+            bytes.clear();
+            return {FileStatus::TooLarge, {}, {}};
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+}
+
 }  // namespace
 
 FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharing)
@@ -144,19 +167,36 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharin
     if (S_ISDIR(info.st_mode))
         return Failure(FileStatus::CannotOpen, EISDIR);
     bytes.reserve(static_cast<size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            bytes.clear();
-            return Failure(FileStatus::CannotOpen, errno);
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(got));
+    if (FileResult failed = ReadRest(file.Get(), bytes, UINT64_MAX); failed.status != FileStatus::Ok)
+        return failed;
+    return {FileStatus::Ok, {}, IdentityOf(info)};
+}
+
+FileResult ReadSmallFile(const std::string& linkOrPath, std::string& bytes, uint64_t limit)
+{
+    bytes.clear();
+    // Never blocks: a FIFO opens at once without a writer, and is refused
+    // below before anything is read from it.
+    Descriptor file(::open(ReplacedPath(linkOrPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (!file.Valid()) {
+        if (errno == ELOOP)
+            return Failure(FileStatus::LinkToLink, errno);
+        if (errno == ENXIO)  // a socket, or a device without its driver
+            return {FileStatus::NotRegular, {}, {}};
+        if (errno == EACCES)
+            return Failure(FileStatus::Refused, errno);
+        return OpenFailure(errno);
     }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0)
+        return Failure(FileStatus::CannotOpen, errno);
+    if (!S_ISREG(info.st_mode))
+        return {FileStatus::NotRegular, {}, {}};
+    if (static_cast<uint64_t>(info.st_size) > limit)
+        return {FileStatus::TooLarge, {}, {}};
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    if (FileResult failed = ReadRest(file.Get(), bytes, limit); failed.status != FileStatus::Ok)
+        return failed;
     return {FileStatus::Ok, {}, IdentityOf(info)};
 }
 
@@ -173,14 +213,20 @@ FileResult CheckReadable(const std::string& path)
     return {FileStatus::Ok, {}, IdentityOf(info)};
 }
 
-FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes)
+// The rights follow the replaced file whatever `rights` says: on Linux the
+// settings folder's group and mode are what shut out other users.
+FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes, FileRights)
 {
     const std::string path = ReplacedPath(linkOrPath);
     // The rename would replace even a write-protected file: refuse as a
     // direct write would. The new file keeps the old one's permissions.
+    // A pipe or socket planted there is no file to protect: the rename
+    // replaces it with one, like a missing file.
     mode_t mode = 0666;
     gid_t group = static_cast<gid_t>(-1);
-    {
+    struct stat found {};
+    const bool plantedNonFile = ::lstat(path.c_str(), &found) == 0 && (S_ISFIFO(found.st_mode) || S_ISSOCK(found.st_mode));
+    if (!plantedNonFile) {
         Descriptor existing(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
         if (existing.Valid()) {
             struct stat info {};

@@ -6,6 +6,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <optional>
+
+#include "platform/win32/administrators_only.h"
+#include "platform/win32/link_reparse.h"
 
 namespace zsr::platform {
 namespace {
@@ -124,6 +128,31 @@ FileResult OpenFailure(DWORD error)
                                                              : Failure(FileStatus::CannotOpen, error);
 }
 
+// Appends the rest of the file to `bytes`; TooLarge once they would pass
+// `limit` (the file may grow while it is read). `bytes` is empty after a failure.
+FileResult ReadRest(HANDLE file, std::string& bytes, uint64_t limit)
+{
+    LARGE_INTEGER size {};
+    if (GetFileSizeEx(file, &size) && static_cast<uint64_t>(size.QuadPart) <= limit)
+        bytes.reserve(static_cast<size_t>(size.QuadPart));
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            bytes.clear();
+            return Failure(FileStatus::CannotOpen, error);
+        }
+        if (got == 0)
+            return {};
+        if (bytes.size() + got > limit) {
+            bytes.clear();
+            return {FileStatus::TooLarge, {}, {}};
+        }
+        bytes.append(buffer, got);
+    }
+}
+
 }  // namespace
 
 FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharing sharing)
@@ -136,19 +165,36 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes, ReadSharin
     BY_HANDLE_FILE_INFORMATION info {};
     if (!GetFileInformationByHandle(file.Get(), &info))
         return Failure(FileStatus::CannotOpen, GetLastError());
-    bytes.reserve(static_cast<size_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow));
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
-            const DWORD error = GetLastError();
-            bytes.clear();
-            return Failure(FileStatus::CannotOpen, error);
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
+    if (FileResult failed = ReadRest(file.Get(), bytes, UINT64_MAX); failed.status != FileStatus::Ok)
+        return failed;
+    return {FileStatus::Ok, {}, IdentityOf(info)};
+}
+
+FileResult ReadSmallFile(const std::string& path, std::string& bytes, uint64_t limit)
+{
+    bytes.clear();
+    // Backup semantics open a folder too, so it is told apart below; a link
+    // or junction is opened itself, not what it leads to.
+    Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.Valid()) {
+        const DWORD error = GetLastError();
+        return error == ERROR_ACCESS_DENIED ? Failure(FileStatus::Refused, error) : OpenFailure(error);
     }
+    // A device name (NUL, CON, COM1) or a named pipe is refused before any read.
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK)
+        return {FileStatus::NotRegular, {}, {}};
+    FILE_ATTRIBUTE_TAG_INFO tag {};
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandleEx(file.Get(), FileAttributeTagInfo, &tag, sizeof tag)
+        || !GetFileInformationByHandle(file.Get(), &info))
+        return Failure(FileStatus::CannotOpen, GetLastError());
+    if (IsLinkReparse(tag.FileAttributes, tag.ReparseTag) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return {FileStatus::NotRegular, {}, {}};
+    if (((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) > limit)
+        return {FileStatus::TooLarge, {}, {}};
+    if (FileResult failed = ReadRest(file.Get(), bytes, limit); failed.status != FileStatus::Ok)
+        return failed;
     return {FileStatus::Ok, {}, IdentityOf(info)};
 }
 
@@ -168,7 +214,7 @@ FileResult CheckReadable(const std::string& path)
 constexpr int kReplaceAttempts = 40;
 constexpr DWORD kReplaceRetryMs = 50;
 
-FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
+FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes, FileRights rights)
 {
     // The file as a writer would meet it: missing is fine; write-protected,
     // held open for writing by another program or a missing folder is not.
@@ -181,8 +227,19 @@ FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes)
             return Failure(FileStatus::CannotCreate, GetLastError());
     }
 
+    // Given at creation, the rights hold before the first byte is written,
+    // and the rename keeps them.
+    std::optional<AdministratorsOnlyDescriptor> administratorsOnly;
+    SECURITY_ATTRIBUTES attributes {sizeof attributes, nullptr, FALSE};
+    if (rights == FileRights::AdministratorsOnly) {
+        administratorsOnly.emplace();
+        if (!administratorsOnly->Get())
+            return Failure(FileStatus::CannotCreate, administratorsOnly->Error());
+        attributes.lpSecurityDescriptor = administratorsOnly->Get();
+    }
     const std::string temporary = TemporaryPathFor(path);
-    Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, attributes.lpSecurityDescriptor ? &attributes : nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         return Failure(FileStatus::CannotCreate, GetLastError());
 

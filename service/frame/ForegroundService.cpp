@@ -19,6 +19,7 @@ int RunForegroundService(const std::string& programFolder, const ServiceEventLog
     platform::ServiceProcessGuard processGuard(programFolder);
     platform::EventLoop loop;
     TZSRService service(loop, programFolder);
+    service.SetEventLogReport([&](const std::string& text) { eventLog.ServiceFailed(text); });
     loop.SetErrorHandler([&](const std::string& message) { eventLog.ProgramFailed(message); });
 
     // An earlier process of this folder may still end its last tick.

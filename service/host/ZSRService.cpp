@@ -58,7 +58,11 @@ void TZSRService::ServiceStart()
     const char separator = platform::kPathSeparator;
 
     // Settings: read once per start; a change takes effect at the next start.
-    const Settings settings = ReadSettings(m_programFolder + "Options.ini");
+    const std::string settingsPath = m_programFolder + "Options.ini";
+    std::string ignored;
+    const Settings settings = ReadSettings(settingsPath, &ignored);
+    if (!ignored.empty() && m_eventLogReport)
+        m_eventLogReport("The settings file \"" + settingsPath + "\" was ignored and the defaults apply: " + ignored);
     UploadRoot = settings.Upload.Root;
     UploadPhp = TrimBlanksAndControls(settings.Upload.Php);
     UploadMask = settings.Upload.Format;

@@ -3,6 +3,7 @@
 // handlers (upload/UploadCycle.cpp, download/DownloadCycle.cpp).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,10 @@ public:
     // `programFolder` ends in a path separator; Options.ini and the logs live there.
     TZSRService(platform::EventLoop& loop, std::string programFolder, const Clock& clock = SystemClock());
     ~TZSRService();
+
+    // Where ServiceStart reports a settings file it had to ignore (the frame
+    // gives the event log); without one the report is dropped.
+    void SetEventLogReport(std::function<void(const std::string&)> report) { m_eventLogReport = std::move(report); }
 
     void ServiceStart();
     void ServiceStop();
@@ -71,6 +76,7 @@ private:
 
     std::string m_programFolder;
     const Clock& m_clock;
+    std::function<void(const std::string&)> m_eventLogReport;
     UploadMemory m_uploadMemory;
     // The download folder whose leftovers of interrupted fetches were removed.
     std::string m_downloadFolderCleaned;

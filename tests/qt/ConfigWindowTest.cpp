@@ -2,11 +2,14 @@
 // an Options.ini, the top page each Page value and switch shows and Apply
 // writes back, the change-tracking table typed and clicked, Apply writing
 // the exact file (protected passwords compared after unprotecting), a file
-// that cannot be written, the link test against php -S and a closed port with
-// the box's text read back, the number and folder boxes, Esc, a large log.
+// that cannot be written or may not be read, the link test against php -S and
+// a closed port with the box's text read back, the number and folder boxes,
+// Esc, a large log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QClipboard>
@@ -26,6 +29,7 @@
 #include "tests/support/NoServices.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/PhpServer.h"
+#include "tests/support/posix/Unprivileged.h"
 
 namespace zsr::config::qt::test {
 namespace {
@@ -247,6 +251,40 @@ TEST(ConfigWindow, ApplyWritesTheExactFile)
         "EnableProxy=1\r\nProxyServer=proxy.lan\r\nProxyPort=80\r\nProxyUsername=\r\nProxyPassword=<s3cret>\r\n"
         "[Download]\r\nRoot=/srv/out/\r\nPhp=\r\nEnableProxy=0\r\nProxyServer=\r\nProxyPort=-12\r\n"
         "ProxyUsername=\r\nProxyPassword=<two>\r\n");
+}
+
+// A user outside the settings group: the folder behind the programs' link
+// refuses them. One box, then the logs with the settings boxes empty and
+// nothing to apply. Permissions bind only an ordinary user: as root the test
+// runs again as user nobody.
+TEST(ConfigWindow, ASettingsFileTheUserMayNotReadGivesOneBoxAndEmptyBoxes)
+{
+    RUN_AS_ORDINARY_USER();
+    Window fixture;
+    const std::string settings = fixture.File("settings");
+    std::filesystem::create_directory(settings);
+    WriteFileBytes(settings + "/Options.ini", "[Upload]\r\nFormat=*.csv\r\nProxyPort=3128\r\n");
+    std::filesystem::create_symlink(settings + "/Options.ini", fixture.File("Options.ini"));
+    ::chmod(settings.c_str(), 0);
+    WriteFileBytes(fixture.File("Upload.log"), "[1]Incearca>a.txt\r\n[2]Succes>a.txt\r\n");
+
+    MainWindow* opened = nullptr;
+    const auto box = BoxOpenedBy([&] { opened = &fixture.Open(); });
+    ::chmod(settings.c_str(), 0700);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, "ZOFASentrelConfig");
+    EXPECT_EQ(box->text, "The settings need administrator rights !");
+    EXPECT_EQ(box->icon, QMessageBox::Information);
+    EXPECT_FALSE(box->hasParent) << "it comes before the window";
+    MainWindow& window = *opened;
+    EXPECT_EQ(Box(window, Field::EditFormat)->text(), "");
+    EXPECT_EQ(Box(window, Field::edUploadProxyPort)->text(), "");
+    EXPECT_FALSE(CheckBox(window, Field::cbUploadEnableProxy)->isChecked());
+    EXPECT_EQ(Find<QTabBar>(window, "PageControl")->tabText(0), "Upload []");
+    EXPECT_EQ(Find<QListView>(window, "LogList")->model()->rowCount(), 2);
+    QTest::keyClicks(Box(window, Field::EditFormat), "*.txt");
+    EXPECT_FALSE(Button(window, Action::btnApply)->isEnabled());
+    EXPECT_FALSE(Button(window, Action::btnOk)->isEnabled());
 }
 
 TEST(ConfigWindow, AFileThatCannotBeWrittenShowsUnableToWrite)

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "tests/integration/service/HandlerServer.h"
 #include "tests/integration/service/ServiceFixture.h"
@@ -58,6 +60,37 @@ TEST(ServiceFrame, ReportsReadyAfterTheStartAndStoppingOnSigterm)
     EXPECT_EQ(folders.service.Stop(), 0);
     EXPECT_EQ(notify.Next(1'000), "STOPPING=1");
     ::unlink(socketPath.c_str());
+}
+
+// What a member of the settings group may put at Options.ini: a FIFO used to
+// hang the start (not even SIGTERM ended it), a link to /dev/zero to grow the
+// memory without end. The service starts with the defaults, says why in the
+// event log, and stops as usual.
+TEST(ServiceFrame, ASettingsFileThatIsNoFileIsReportedAndTheServiceRunsAndStops)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> plant;
+    } rows[] = {
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0660), 0); }},
+        {"link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ServiceFolders folders;
+        const std::string settings = folders.program.File("Options.ini");
+        row.plant(settings);
+        const std::string socketPath = "/tmp/zsr-notify-" + std::to_string(::getpid());
+        ::unlink(socketPath.c_str());
+        NotifySocket notify(socketPath);
+        folders.service.Start({{"NOTIFY_SOCKET", socketPath}});
+
+        EXPECT_EQ(notify.Next(10'000), "READY=1");
+        EXPECT_EQ(folders.service.Stop(), 0);
+        ::unlink(socketPath.c_str());
+        EXPECT_EQ(folders.service.ErrorOutput(),
+            "ZSRService: The settings file \"" + settings + "\" was ignored and the defaults apply: not a regular file\n");
+    }
 }
 
 // A log file that exists but cannot be read fails ServiceStart.

@@ -165,6 +165,22 @@ TEST(Apply, OkAppliesThenClosesAndCancelAndExitOnlyClose)
     }
 }
 
+// Past the bound the file is not read: the window shows the defaults, and
+// Apply puts a regular file of the shown values in its place.
+TEST(Apply, AnOversizedSettingsFileShowsTheDefaultsAndApplyReplacesIt)
+{
+    FormFixture window;
+    WriteFileBytes(window.File("Options.ini"), "[Upload]\r\nFormat=*.csv\r\n" + std::string(2 * 1024 * 1024, ';'));
+    ASSERT_TRUE(window.form->FormCreate());
+    EXPECT_EQ(window.view.Text(Field::EditFormat), "*.txt");
+    window.view.Type(Field::EditRootUpload, "in");
+    window.form->btnApplyClick();
+    EXPECT_TRUE(window.view.boxes.empty());
+    const std::string bytes = ReadFileBytes(window.File("Options.ini"));
+    EXPECT_LT(bytes.size(), 1024u);
+    EXPECT_NE(bytes.find("[Upload]\r\nRoot=in\r\nPhp=\r\nFormat=*.txt\r\n"), std::string::npos) << bytes;
+}
+
 TEST(Apply, AFileThatCannotBeWrittenShowsTheErrorBoxAndOkKeepsTheWindow)
 {
     FormFixture window;

@@ -154,7 +154,10 @@ TEST(ConfigProgramFile, CarriesManifestIconAndVersion)
     ASSERT_TRUE(manifest);
     const std::string text(static_cast<const char*>(LockResource(LoadResource(file, manifest))),
         SizeofResource(file, manifest));
-    EXPECT_NE(text.find("<requestedExecutionLevel level=\"requireAdministrator\""), std::string::npos) << text;
+    // Administrators are elevated; a standard user opens the window with their own rights.
+    EXPECT_NE(text.find("<requestedExecutionLevel level=\"highestAvailable\" uiAccess=\"false\"/>"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("requireAdministrator"), std::string::npos) << text;
     EXPECT_TRUE(FindResourceA(file, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14))) << "no icon group";
     FreeLibrary(file);
 

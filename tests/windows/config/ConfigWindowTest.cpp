@@ -28,11 +28,6 @@ using zsr::test::WithPasswordsOpened;
 using zsr::test::TempDir;
 using zsr::test::WriteFileBytes;
 
-class NoRuns final : public ServiceProgramRunner {
-public:
-    void Run(const std::string&, const std::string&) override {}
-};
-
 // A closed window posts WM_QUIT; one left in the queue would end the next
 // test's message loop at once.
 void DropLeftoverQuit()

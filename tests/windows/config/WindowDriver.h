@@ -9,7 +9,15 @@
 #include <future>
 #include <string>
 
+#include "config/MainFormView.h"
+
 namespace zsr::config::win32::test {
+
+// Install and Uninstall run nothing in these tests.
+class NoRuns final : public ServiceProgramRunner {
+public:
+    void Run(const std::string&, const std::string&) override {}
+};
 
 // The control with `id` anywhere below `root`.
 HWND FindControl(HWND root, int id);

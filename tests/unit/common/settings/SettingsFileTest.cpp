@@ -58,7 +58,42 @@ TEST(ReadSettings, AFolderInPlaceOfTheFileGivesTheDefaults)
 {
     TempDir dir;
     std::filesystem::create_directory(dir.Path() / "Options.ini");
-    EXPECT_EQ(ReadSettings(dir.File("Options.ini")).Upload.Format, "*.txt");
+    std::string why;
+    EXPECT_EQ(ReadSettings(dir.File("Options.ini"), &why).Upload.Format, "*.txt");
+    EXPECT_EQ(why, "not a regular file");
+}
+
+// A settings file whose first line would set the page: read up to the bound,
+// ignored past it.
+TEST(ReadSettings, AFileLargerThanOneMebibyteGivesTheDefaults)
+{
+    TempDir dir;
+    const std::string path = dir.File("Options.ini");
+    const std::string head = "[ZSR]\r\nPage=1\r\n";
+    const struct {
+        size_t size;
+        int page;
+        const char* why;
+    } rows[] = {
+        {1024 * 1024, 1, ""},
+        {1024 * 1024 + 1, 0, "larger than 1048576 bytes"},
+        {64 * 1024 * 1024, 0, "larger than 1048576 bytes"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size);
+        WriteFileBytes(path, head + std::string(row.size - head.size(), ';'));
+        std::string why = "stale";
+        EXPECT_EQ(ReadSettings(path, &why).Page, row.page);
+        EXPECT_EQ(why, row.why);
+    }
+}
+
+TEST(ReadSettings, AMissingFileIsNoReasonToReport)
+{
+    TempDir dir;
+    std::string why = "stale";
+    ReadSettings(dir.File("Options.ini"), &why);
+    EXPECT_EQ(why, "");
 }
 
 TEST(ReadSettings, EveryKeyWithItsType)
@@ -184,6 +219,18 @@ TEST(WriteSettings, MissingFolderIsUnableToWrite)
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
     }
+}
+
+TEST(WriteSettings, AnOversizedFileIsReplacedByTheWrittenKeys)
+{
+    TempDir dir;
+    const std::string path = dir.File("Options.ini");
+    WriteFileBytes(path, "[Keep]\r\nMe=1\r\n" + std::string(2 * 1024 * 1024, ';'));
+    WriteSettings(path, ApplySample(), true);
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_EQ(bytes.rfind("[ZSR]\r\nPage=1\r\n", 0), 0u) << bytes.substr(0, 100);
+    EXPECT_EQ(bytes.find("[Keep]"), std::string::npos);
+    EXPECT_EQ(ReadSettings(path).Upload.ProxyServer, "proxy.lan");
 }
 
 TEST(WriteSettings, LeavesNoTemporaryAndRemovesOnesACrashLeft)

@@ -154,6 +154,43 @@ TEST(TZSRService, ServiceStartReadsOptionsIniFromTheProgramFolder)
     }
 }
 
+// A settings file that is not read (here a folder, and one past the bound,
+// which both systems can have) starts the service with the defaults and one
+// event-log report that names the file and why; a readable one reports nothing.
+TEST(TZSRService, ServiceStartReportsAnIgnoredSettingsFileAndRunsWithTheDefaults)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> plant;
+        const char* why;
+    } rows[] = {
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }, "not a regular file"},
+        {"oversized", [](const std::string& path) { WriteFileBytes(path, "[Upload]\r\nFormat=*.csv\r\n" + std::string(1 << 21, ';')); },
+            "larger than 1048576 bytes"},
+        {"readable", [](const std::string& path) { WriteFileBytes(path, "[Upload]\r\nFormat=*.txt\r\n"); }, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir folder;
+        row.plant(folder.File("Options.ini"));
+        platform::EventLoop loop;
+        TZSRService service(loop, folder.Folder());
+        std::vector<std::string> reports;
+        service.SetEventLogReport([&](const std::string& text) { reports.push_back(text); });
+        service.ServiceStart();
+
+        EXPECT_EQ(service.UploadMask, "*.txt");
+        EXPECT_TRUE(service.TimerUpload.Enabled());
+        EXPECT_TRUE(service.TimerDownload.Enabled());
+        if (row.why == nullptr) {
+            EXPECT_TRUE(reports.empty());
+        } else {
+            EXPECT_EQ(reports, std::vector<std::string> {"The settings file \"" + folder.File("Options.ini")
+                                   + "\" was ignored and the defaults apply: " + row.why});
+        }
+    }
+}
+
 TEST(TZSRService, ServiceStartClearsTheSuspensionFlags)
 {
     TempDir folder;

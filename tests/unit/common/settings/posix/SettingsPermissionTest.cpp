@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -68,6 +69,48 @@ TEST(SettingsPermissions, UnreadableFileReadsAsDefaultsAndIsNotOverwritten)
     ExpectUnableToWrite(path);
     ::chmod(path.c_str(), 0644);
     EXPECT_EQ(ReadFileBytes(path), "[ZSR]\r\nPage=1\r\n");
+}
+
+// The window tells a user refused the file (who sees no settings) from one
+// who meets no file or something that is no settings file (who sees the
+// defaults).
+TEST(SettingsPermissions, ARefusedFileIsToldFromAMissingOrIgnoredOne)
+{
+    RUN_AS_ORDINARY_USER();
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& folder)> make;
+        bool refused;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"missing", [](const std::string&) {}, false, ""},
+        {"a FIFO", [](const std::string& folder) { ::mkfifo((folder + "/Options.ini").c_str(), 0600); }, false,
+            "not a regular file"},
+        {"unreadable file",
+            [](const std::string& folder) {
+                WriteFileBytes(folder + "/Options.ini", "[ZSR]\r\nPage=1\r\n");
+                ::chmod((folder + "/Options.ini").c_str(), 0200);
+            },
+            true, "Permission denied"},
+        {"folder that refuses entry",
+            [](const std::string& folder) {
+                WriteFileBytes(folder + "/Options.ini", "[ZSR]\r\nPage=1\r\n");
+                ::chmod(folder.c_str(), 0);
+            },
+            true, "Permission denied"},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        const std::string folder = dir.File("settings");
+        std::filesystem::create_directory(folder);
+        row.make(folder);
+        const SettingsFileRead read = ReadSettingsFile(folder + "/Options.ini");
+        ::chmod(folder.c_str(), 0700);
+        EXPECT_EQ(read.refused, row.refused) << row.name;
+        EXPECT_EQ(read.whyIgnored, row.why) << row.name;
+        EXPECT_EQ(read.settings.Page, 0) << row.name;
+    }
 }
 
 TEST(SettingsPermissions, RewriteKeepsTheFilePermissions)

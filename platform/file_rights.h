@@ -1,0 +1,28 @@
+// Who may open the files the programs write. The settings file holds the
+// proxy passwords, whose protection every account of the machine can undo,
+// so on Windows only the system and the administrators may open it; the logs
+// and the state file keep what their folder gives, since every user's tray
+// companion reads them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zsr::platform {
+
+enum class FileRights {
+    // What the folder passes on to a new file.
+    FromFolder,
+    // Windows: full control for the system and the administrators, nobody
+    // else, nothing inherited from the folder. POSIX: as for every replaced
+    // file, the mode and group of the file it replaces (the settings folder
+    // of the Debian package gives both).
+    AdministratorsOnly,
+};
+
+// Windows: gives the existing file at `path` the AdministratorsOnly rights
+// (a link or junction at `path` itself, not what it leads to). Nothing when
+// done, otherwise the system's reason.
+std::optional<std::string> RestrictToAdministrators(const std::string& path);
+
+}  // namespace zsr::platform
