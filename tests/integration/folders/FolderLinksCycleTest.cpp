@@ -16,7 +16,7 @@
 #include "service/host/ZSRService.h"
 #include "service/logs/LogFileReader.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
 
 namespace zsr {
