@@ -2,7 +2,7 @@
 // of WinINet. One HTTP/1.0 GET per hop over a TCP socket (TLS over it for
 // https), the same request bytes as WinINet sends (request line, Host,
 // "User-Agent: XMLPartner"), the body read to the close, redirects followed
-// as a system client does, and the proxy taken from the environment
+// as a system client does (or only on the origin, when asked), and the proxy taken from the environment
 // (http_proxy or https_proxy, no_proxy) in place of the account's internet
 // options; https goes through a proxy's CONNECT tunnel. Every wait is bounded.
 #include "platform/system_http.h"
@@ -300,7 +300,7 @@ std::unique_ptr<ByteStream> OpenStream(const Endpoint& target, const std::string
 
 }  // namespace
 
-std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits)
+std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits, ListRedirects redirects)
 {
     const size_t schemeLength = ListSchemeLength(address);
     const std::string shown = address.substr(schemeLength);
@@ -337,6 +337,8 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
                 throw TlsFailure(TlsFault::CutOff);
             if (answer->status >= 300 && answer->status < 400 && answer->status != 304 && !answer->location.empty()) {
                 if (const auto next = RedirectTarget(current.substr(0, currentSchemeLength), authority, answer->location)) {
+                    if (redirects == ListRedirects::SameOrigin && ListOrigin(*next) != ListOrigin(address))
+                        throw Error(ListRedirectRefusedMessage(current, *next));
                     current = *next;
                     continue;
                 }

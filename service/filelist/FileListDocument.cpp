@@ -14,11 +14,14 @@ struct FileListDocument::Document {
 };
 
 FileListDocument::FileListDocument()
-    : m_fetcher([](const std::string& address) { return platform::FetchListDocument(address); })
+    : m_fetcher([](const std::string& address) { return platform::FetchListDocument(address); }),
+      m_externalFetcher([](const std::string& address) {
+          return platform::FetchListDocument(address, {}, platform::ListRedirects::SameOrigin);
+      })
 {
 }
 
-FileListDocument::FileListDocument(Fetcher fetcher) : m_fetcher(std::move(fetcher)) {}
+FileListDocument::FileListDocument(Fetcher fetcher) : m_fetcher(fetcher), m_externalFetcher(std::move(fetcher)) {}
 
 FileListDocument::~FileListDocument() = default;
 
@@ -33,7 +36,7 @@ void FileListDocument::LoadFileList(const std::string& address)
     std::string body = m_fetcher(address);
     if (body.empty())
         throw Error(platform::ListNotFoundMessage(address.substr(schemeLength)));
-    xml::ReadOptions options {address, m_fetcher};
+    xml::ReadOptions options {address, m_externalFetcher};
     auto document = std::make_unique<Document>();
     document->tree = xml::ReadDocument(std::move(body), options);
     m_document = std::move(document);

@@ -21,10 +21,13 @@ using FileEntry = std::shared_ptr<xml::Element>;
 class FileListDocument {
 public:
     // Fetches the answer at an address: its whole body, or throws zsr::Error
-    // with the exact load message. The default goes through platform/system_http.
+    // with the exact load message.
     using Fetcher = std::function<std::string(const std::string& address)>;
 
+    // Through platform/system_http: the list with the redirects the system's
+    // client follows, what it names with redirects kept to its origin.
     FileListDocument();
+    // One stand-in for the list and what it names.
     explicit FileListDocument(Fetcher fetcher);
     ~FileListDocument();
 
@@ -44,6 +47,7 @@ public:
 private:
     struct Document;
     Fetcher m_fetcher;
+    Fetcher m_externalFetcher;
     std::unique_ptr<Document> m_document;
 };
 
