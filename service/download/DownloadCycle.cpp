@@ -31,12 +31,11 @@ void TZSRService::TimerDownloadTimer()
 
     if (XMLDom.HasFileList()) {
         // A snapshot: entries removed below stay readable through it.
-        const std::vector<FileEntry> entries = XMLDom.FileEntries();
+        const FileEntryList entries = XMLDom.FileEntries();
         // The list is Unicode; names and sizes are used as 8-bit text.
         platform::SystemCodePage codePage;
         for (const FileEntry& entry : entries) {
             const std::string name = codePage.FromUtf8(FileListDocument::EntryName(entry));
-            const std::string size = codePage.FromUtf8(FileListDocument::EntrySize(entry));
             // A name that is not plain could leave the download folder; one that
             // looks like our own unfinished fetch is never taken for a listed file.
             if (!IsPlainFileName(name) || IsFetchTemporaryName(name))
@@ -44,7 +43,7 @@ void TZSRService::TimerDownloadTimer()
             // A link under the name counts as present: it is only confirmed,
             // never fetched through.
             if (!platform::FileExists(DownloadRoot + name) && !platform::LinkExists(DownloadRoot + name)) {
-                RunFetchStep(entry, name, size);
+                RunFetchStep(entry, name, codePage.FromUtf8(FileListDocument::EntrySize(entry)));
                 return;
             }
             // Not caught: a failed confirmation ends the tick, and the next

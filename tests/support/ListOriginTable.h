@@ -110,7 +110,7 @@ inline ListOriginOutcome LoadListOriginCase(const ListOriginCase& row, const Lis
     FileListDocument document;
     try {
         document.LoadFileList(row.list);
-        const std::vector<FileEntry> entries = document.FileEntries();
+        const FileEntryList entries = document.FileEntries();
         outcome.firstName = entries.empty() ? "" : FileListDocument::EntryName(entries[0]);
     } catch (const Error& error) {
         outcome.message = error.what();

@@ -218,7 +218,7 @@ TEST(FileListDocument, RemovedEntriesLeaveLaterListsAndStayReadableInEarlierOnes
     server.answers[kListAddress] = "<l><file size='1'>a</file><file size='2'>b</file><file size='3'>c</file></l>";
     FileListDocument document(server.Fetcher());
     document.LoadFileList(kListAddress);
-    const std::vector<FileEntry> before = document.FileEntries();
+    const FileEntryList before = document.FileEntries();
     ASSERT_EQ(before.size(), 3u);
 
     document.RemoveEntry(before[1]);
@@ -244,7 +244,7 @@ TEST(FileListDocument, RemovingAnEntryThatIsNotAChildOfTheRootFails)
     server.answers[kListAddress] = "<l><file>a</file></l>";
     FileListDocument document(server.Fetcher());
     document.LoadFileList(kListAddress);
-    const std::vector<FileEntry> first = document.FileEntries();
+    const FileEntryList first = document.FileEntries();
     document.RemoveEntry(first[0]);
 
     const auto expectNotFound = [&](const FileEntry& entry) {
