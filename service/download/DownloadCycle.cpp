@@ -12,6 +12,7 @@
 #include "service/download/FetchToFile.h"
 #include "service/download/PlainFileName.h"
 #include "service/host/ZSRService.h"
+#include "service/logs/LoggedServerText.h"
 
 namespace zsr {
 
@@ -50,7 +51,7 @@ void TZSRService::TimerDownloadTimer()
             // tick sends it again.
             const std::string answer = IdHTTPDownload.HttpGetText(DownloadPhp + "?confirmFile=" + http::EncodeQueryValue(name));
             if (!answer.empty())
-                LogDown.AddEntry("PHPOutput (confirmFile)", answer);
+                LogDown.AddEntry("PHPOutput (confirmFile)", LoggedServerText(answer));
         }
     }
 
@@ -75,15 +76,19 @@ void TZSRService::RunFetchStep(const FileEntry& entry, const std::string& name, 
             platform::CreateFolderWithParents(DownloadRoot);
         const std::string path = DownloadRoot + name;
         const std::string url = DownloadPhp + "?getFile=" + http::EncodeQueryValue(name) + "&size=" + http::EncodeQueryValue(size);
-        if (FetchToFile(url, path) && platform::FileExists(path)) {
+        if (FetchToFile(url, path, m_disk) && platform::FileExists(path)) {
             LogDown.AddEntry("Succes", name);
             const std::string answer = IdHTTPDownload.HttpGetText(DownloadPhp + "?confirmFile=" + http::EncodeQueryValue(name));
             if (!answer.empty())
-                LogDown.AddEntry("PHPOutput (getFile", answer);
+                LogDown.AddEntry("PHPOutput (getFile", LoggedServerText(answer));
             XMLDom.RemoveEntry(entry);
         }
     } catch (const std::exception& error) {
         const std::string message = error.what();
+        // A full disk pauses ten whole minutes from now: a fetch tried again
+        // at once would fill the disk and empty it again every second.
+        if (dynamic_cast<const DiskReserveReached*>(&error))
+            DownloadStamp = m_clock.Now();
         DownloadActivity.Set(ActivityIndication::Idle);
         TimerDownload.SetEnabled(true);
         DownloadSuspended = true;

@@ -19,23 +19,34 @@ const char kFetchTemporaryPrefix[] = ".zsr-partial-";
 
 namespace {
 
-// The client's stream is the partial file.
-class PartialFileStream final : public http::OutputStream {
-public:
-    explicit PartialFileStream(platform::PartialFile& file) : m_file(file) {}
-    void Write(const char* data, size_t size) override { m_file.Write(data, size); }
-    uint64_t Position() const override { return m_file.Position(); }
-    void TruncateTo(uint64_t position) override { m_file.TruncateTo(position); }
-
-private:
-    platform::PartialFile& m_file;
-};
-
 size_t FolderEnd(const std::string& path)
 {
     const size_t cut = path.find_last_of(std::string("/") + platform::kPathSeparator);
     return cut == std::string::npos ? 0 : cut + 1;
 }
+
+// The client's stream is the partial file; each piece is written only when
+// the disk keeps its reserve afterwards.
+class PartialFileStream final : public http::OutputStream {
+public:
+    PartialFileStream(platform::PartialFile& file, const DiskSpace& disk, std::string folder)
+        : m_file(file), m_disk(disk), m_folder(std::move(folder))
+    {
+    }
+    void Write(const char* data, size_t size) override
+    {
+        if (const auto reserve = ReserveInTheWay(m_disk, m_folder, size))
+            throw DiskReserveReached(DiskReserveText("the fetch stopped", *reserve, m_folder));
+        m_file.Write(data, size);
+    }
+    uint64_t Position() const override { return m_file.Position(); }
+    void TruncateTo(uint64_t position) override { m_file.TruncateTo(position); }
+
+private:
+    platform::PartialFile& m_file;
+    const DiskSpace& m_disk;
+    std::string m_folder;
+};
 
 // An unpredictable name beside `path`, of fixed length whatever the final
 // name, so nobody can plant a file or link under it beforehand.
@@ -73,14 +84,19 @@ http::ClientSettings FetchClientSettings()
 
 }  // namespace
 
-bool FetchToFile(const std::string& url, const std::string& path)
+bool FetchToFile(const std::string& url, const std::string& path, const DiskSpace& disk)
 {
-    const std::unique_ptr<platform::PartialFile> file = CreatePartialFile(path);
+    std::unique_ptr<platform::PartialFile> file = CreatePartialFile(path);
     try {
         http::HttpClient fetchClient(FetchClientSettings());
-        PartialFileStream stream(*file);
+        PartialFileStream stream(*file, disk, path.substr(0, FolderEnd(path)));
         fetchClient.HttpGetStream(url, stream);
         file->Flush();
+    } catch (const DiskReserveReached&) {
+        // Not swallowed as a failed request is. The partial file goes first:
+        // its space is the disk's again before anything is logged.
+        file.reset();
+        throw;
     } catch (...) {
         return false;  // the partial file is removed with `file`
     }

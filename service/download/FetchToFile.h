@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "service/space/DiskReserve.h"
+
 namespace zsr {
 
 // Fetches `url` with a fresh fetch client (no proxy, no redirects) into a new
@@ -14,7 +16,10 @@ namespace zsr {
 // can be made (its length, nothing but a plain file under it, a folder that
 // can be written); that failing, or the final rename failing, throws
 // zsr::Error("Cannot create file \"<path>\". <system text>").
-bool FetchToFile(const std::string& url, const std::string& path);
+// No byte is written that would eat into the reserve of the disk `path` is
+// on (as `disk` tells it): the fetch then stops, its file is removed, and it
+// throws DiskReserveReached(DiskReserveText("the fetch stopped", ...)).
+bool FetchToFile(const std::string& url, const std::string& path, const DiskSpace& disk = SystemDiskSpace());
 
 // Unfinished fetches live under names beginning with this; the download cycle
 // never takes such a name for a listed file.
