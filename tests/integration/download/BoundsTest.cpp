@@ -19,6 +19,7 @@
 #include "platform/free_space.h"
 #include "service/host/ZSRService.h"
 #include "service/logs/LogFileReader.h"
+#include "tests/support/LogRecords.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
@@ -34,14 +35,15 @@ using test::WriteFileBytes;
 constexpr uint64_t kMiB = 1024 * 1024;
 const std::string kCutNote = "\r\n(answer cut for the log at 4 KiB)";
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
+using test::Records;
 
-Entries Of(const LogFile& log)
+// Read as the service reads its logs: a description may run over several lines.
+std::vector<test::LogRecord> Of(const LogFile& log)
 {
-    Entries entries;
-    for (const LogEntry& entry : ReadLogFile(log.FileName()))
-        entries.emplace_back(entry.Title, entry.Description);
-    return entries;
+    std::vector<test::LogRecord> records;
+    for (LogEntry& entry : ReadLogFile(log.FileName()))
+        records.push_back({std::move(entry.Time), std::move(entry.Title), std::move(entry.Description)});
+    return records;
 }
 
 std::vector<std::string> FolderContent(const std::string& folder)
@@ -87,17 +89,15 @@ TEST(DownloadBounds, LongConfirmationAnswersAreCutForTheLog)
     setup.Tick();  // the list
     setup.Tick();  // present.txt confirmed, fetched.txt fetched and confirmed
 
-    const Entries down = Of(setup.service->LogDown);
-    ASSERT_EQ(down.size(), 4u);
     std::string confirmed;
     while (confirmed.size() < 4096)
         confirmed += "Confirmed present.txt ";
-    EXPECT_EQ(down[0], (std::pair<std::string, std::string> {"PHPOutput (confirmFile)", confirmed.substr(0, 4096) + kCutNote}));
-    EXPECT_EQ(down[1].first, "Incearca");
-    EXPECT_EQ(down[2].first, "Succes");
-    EXPECT_EQ(down[3].first, "PHPOutput (getFile");
-    EXPECT_EQ(down[3].second.size(), 4096 + kCutNote.size());
-    EXPECT_EQ(down[3].second.substr(0, 22), "Confirmed fetched.txt ");
+    std::string fetched;
+    while (fetched.size() < 4096)
+        fetched += "Confirmed fetched.txt ";
+    EXPECT_EQ(Of(setup.service->LogDown),
+        Records({{"PHPOutput (confirmFile)", confirmed.substr(0, 4096) + kCutNote}, {"Incearca", "fetched.txt"},
+            {"Succes", "fetched.txt"}, {"PHPOutput (getFile", fetched.substr(0, 4096) + kCutNote}}));
 }
 
 // Little space in the download folder, plenty for the logs.
@@ -134,8 +134,8 @@ TEST(DownloadBounds, AFetchThatWouldEatIntoTheReserveStopsAndPausesTenWholeMinut
 
     const std::string reason = "Disk nearly full: the fetch stopped to keep 102 MiB free on the disk of \"" + setup.downloadFolder + "\"";
     EXPECT_EQ(Of(setup.service->LogDown),
-        (Entries {{"Incearca", "big.bin"}, {"EROARE", " -> Suspend on exception (getFile) : " + reason}}));
-    EXPECT_EQ(Of(setup.service->LogError), (Entries {{"getFile", reason}}));
+        Records({{"Incearca", "big.bin"}, {"EROARE", " -> Suspend on exception (getFile) : " + reason}}));
+    EXPECT_EQ(Of(setup.service->LogError), Records({{"getFile", reason}}));
     EXPECT_TRUE(FolderContent(setup.downloadFolder).empty()) << "the partial file is removed";
     EXPECT_TRUE(setup.service->DownloadSuspended);
     EXPECT_EQ(JournalOf(server.DataFolder(), "getFile").size(), 1u);
@@ -190,7 +190,7 @@ TEST(DownloadBounds, OnASmallFileSystemTheFetchStopsAtTheReserveAndTheLogsWaitBe
     setup.Tick();
     const std::string reason = "Disk nearly full: the fetch stopped to keep 48 MiB free on the disk of \"" + setup.downloadFolder + "\"";
     EXPECT_EQ(Of(setup.service->LogDown),
-        (Entries {{"Incearca", "big.bin"}, {"EROARE", " -> Suspend on exception (getFile) : " + reason}}));
+        Records({{"Incearca", "big.bin"}, {"EROARE", " -> Suspend on exception (getFile) : " + reason}}));
     EXPECT_TRUE(FolderContent(setup.downloadFolder).empty());
     EXPECT_TRUE(setup.service->DownloadSuspended);
 
@@ -209,10 +209,10 @@ TEST(DownloadBounds, OnASmallFileSystemTheFetchStopsAtTheReserveAndTheLogsWaitBe
     EXPECT_EQ(ReadFileBytes(setup.service->LogDown.FileName()), before);
     fs::remove(disk.Folder() + "filler");
     setup.service->LogDown.AddEntry("Succes", "small.txt");
-    const Entries down = Of(setup.service->LogDown);
+    const std::vector<test::LogRecord> down = Of(setup.service->LogDown);
     ASSERT_EQ(down.size(), 4u);
-    EXPECT_EQ(down[2], (std::pair<std::string, std::string> {"Incearca", "small.txt"}));
-    EXPECT_EQ(down[3], (std::pair<std::string, std::string> {"Succes", "small.txt"}));
+    EXPECT_EQ(std::vector<test::LogRecord>(down.begin() + 2, down.end()),
+        Records({{"Incearca", "small.txt"}, {"Succes", "small.txt"}}));
 }
 
 }  // namespace

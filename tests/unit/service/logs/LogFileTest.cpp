@@ -37,6 +37,17 @@ std::string Record(const std::string& time, const std::string& title, const std:
     return text;
 }
 
+// The message AddEntry fails with, or "" when it wrote.
+std::string AddEntryError(LogFile& log, const std::string& title, const std::string& description)
+{
+    try {
+        log.AddEntry(title, description);
+        return "";
+    } catch (const Error& error) {
+        return error.what();
+    }
+}
+
 TEST(LogFile, NoFileAtStartFirstEntryCreatesIt)
 {
     TempDir dir;
@@ -202,14 +213,10 @@ TEST(LogFile, CannotCreateKeepsTheEntryForTheNextWrite)
     LogFile log(clock);
     log.SetFileName(path);
     log.SetAutoSave(true);
-    try {
-        log.AddEntry("Incearca", "a.txt");
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        const std::string prefix = "Cannot create file \"" + path + "\". ";
-        EXPECT_EQ(std::string(error.what()).substr(0, prefix.size()), prefix);
-        EXPECT_GT(std::string(error.what()).size(), prefix.size());
-    }
+    const std::string error = AddEntryError(log, "Incearca", "a.txt");
+    const std::string prefix = "Cannot create file \"" + path + "\". ";
+    EXPECT_EQ(error.substr(0, prefix.size()), prefix);
+    EXPECT_GT(error.size(), prefix.size());
     const std::string waiting = Record(LogTimeText(clock.Now()), "Incearca", "a.txt");
     EXPECT_EQ(log.PendingRecords(), waiting);
 
@@ -233,12 +240,8 @@ TEST(LogFile, ARecordThatWouldEatIntoTheDiskReserveWaits)
     LogFile log(clock, disk);
     log.SetFileName(path);
     log.SetAutoSave(true);
-    try {
-        log.AddEntry("Incearca", "a.txt");
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Disk nearly full: the log record waits to keep 102 MiB free on the disk of \"" + path + "\"");
-    }
+    EXPECT_EQ(AddEntryError(log, "Incearca", "a.txt"),
+        "Disk nearly full: the log record waits to keep 102 MiB free on the disk of \"" + path + "\"");
     EXPECT_FALSE(std::filesystem::exists(path));
     const std::string waiting = Record(LogTimeText(clock.Now()), "Incearca", "a.txt");
     EXPECT_EQ(log.PendingRecords(), waiting);
@@ -262,7 +265,7 @@ TEST(LogFile, WaitingRecordsAreCappedAndTheDroppedOnesCounted)
     const size_t made = LogFile::kMaxWaitingRecords + 3;
     for (size_t i = 0; i < made; ++i) {
         clock.AdvanceMilliseconds(1000);
-        EXPECT_THROW(log.AddEntry("Incearca", std::to_string(i)), Error);
+        EXPECT_NE(AddEntryError(log, "Incearca", std::to_string(i)), "");
     }
     EXPECT_EQ(log.DroppedRecords(), 3u);
 
