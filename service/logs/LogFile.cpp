@@ -70,13 +70,12 @@ void LogFile::CapWaiting()
 void LogFile::WriteLogFile()
 {
     // The note of the dropped records stands where they stood: before the records that still wait.
-    std::string text;
+    std::string note;
     if (m_dropped > 0)
-        AppendRecord(text, {m_lastDroppedTime, "Log", std::to_string(m_dropped) + " records that could not be written were dropped"});
-    text += m_pending;
-    if (const auto reserve = ReserveInTheWay(m_disk, m_fileName, text.size()))
+        AppendRecord(note, {m_lastDroppedTime, "Log", std::to_string(m_dropped) + " records that could not be written were dropped"});
+    if (const auto reserve = ReserveInTheWay(m_disk, m_fileName, note.size() + m_pending.size()))
         throw Error(DiskReserveText("the log record waits", *reserve, m_fileName));
-    const FileResult result = platform::AppendOnNewLine(m_fileName, text);
+    const FileResult result = platform::AppendOnNewLine(m_fileName, note.empty() ? m_pending : note + m_pending);
     if (result.status == FileStatus::ShortWrite)
         throw Error("Stream write error");
     if (result.status != FileStatus::Ok)
