@@ -11,6 +11,8 @@
 //                           only N bytes, then ends (the control file is used up)
 //   getfile-hold            N: every ?getFile= sends N bytes, then waits while this
 //                           control file exists (at most a minute), then goes on
+//   getfile-location        an address: a ?getFile= of a name that outbox/ does not hold
+//                           answers 302 with it (kept until removed)
 
 declare(strict_types=1);
 
@@ -116,8 +118,13 @@ if (isset($_GET['test'])) {
     $name = (string) $_GET['getFile'];
     $record += ['action' => 'getFile', 'name' => $name, 'size' => (string) ($_GET['size'] ?? '')];
     $path = data_folder() . 'outbox/' . $name;
+    $location = control('getfile-location');
     if (!safe_name($name)) {
         answer($record, 400, 'Refused file name');
+    } elseif (!is_file($path) && $location !== null) {
+        $record['location'] = trim($location);
+        header('Location: ' . trim($location), true, 302);
+        answer($record, 302, 'Moved');
     } elseif (!is_file($path)) {
         answer($record, 404, "No file $name");
     } else {

@@ -18,6 +18,13 @@ struct ListFetchLimits {
     int lowSpeedTimeMs = 300'000;
 };
 
+// Which redirects a fetch follows: any, as the system's client does (the list
+// itself, at the address the administrator gave), or only those whose target
+// lies on the origin of the address asked for (what a list names besides
+// itself: a list must not make the service read another server). A redirect
+// of the second kind is checked before it is followed.
+enum class ListRedirects { Any, SameOrigin };
+
 // Fetches an "http://" or "https://" address and returns the whole body. The
 // server is named by everything between "://" and the first '/', with a port
 // after ':' when one is written (80, or 443 for https, otherwise); the
@@ -27,8 +34,10 @@ struct ListFetchLimits {
 // "404 Not Found"; ListNotFoundMessage(address without its scheme) when the
 // client cannot be used, the host not connected, the request not sent, or the
 // body is empty, with the TLS failure's text appended when TLS failed;
-// ListTooLargeMessage when the answer outgrows the limit.
-std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits = {});
+// ListTooLargeMessage when the answer outgrows the limit;
+// ListRedirectRefusedMessage for a redirect that `redirects` does not allow.
+std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits = {},
+    ListRedirects redirects = ListRedirects::Any);
 
 // "The file list is larger than <n> bytes"
 inline std::string ListTooLargeMessage(uint64_t maxBytes)
@@ -54,6 +63,36 @@ inline size_t ListSchemeLength(const std::string& address)
         return true;
     };
     return startsWith("http://") ? 7 : startsWith("https://") ? 8 : 0;
+}
+
+// The origin of an "http://" or "https://" address: its scheme and the text
+// before the first '/' after it (the server the fetch connects to), in small
+// letters, without the scheme's default port: "http://127.0.0.1:8080". Empty
+// for any other address. Two addresses lie on the same origin when their
+// origins are equal and not empty; texts that differ in any other way (another
+// name for the same host, a port written with a leading zero) count as
+// different origins.
+inline std::string ListOrigin(const std::string& address)
+{
+    const size_t schemeLength = ListSchemeLength(address);
+    if (schemeLength == 0)
+        return {};
+    std::string origin = address.substr(0, address.find('/', schemeLength));
+    for (char& c : origin) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    const std::string defaultPort = schemeLength == 8 ? ":443" : ":80";
+    if (origin.size() > schemeLength + defaultPort.size()
+        && origin.compare(origin.size() - defaultPort.size(), defaultPort.size(), defaultPort) == 0)
+        origin.resize(origin.size() - defaultPort.size());
+    return origin;
+}
+
+// "Redirect from '<from>' to '<to>' refused: it leaves the origin <origin>"
+inline std::string ListRedirectRefusedMessage(const std::string& from, const std::string& to)
+{
+    return "Redirect from '" + from + "' to '" + to + "' refused: it leaves the origin " + ListOrigin(from);
 }
 
 // "File '<shown>' could not be found", a single quote in <shown> doubled.

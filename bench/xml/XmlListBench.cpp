@@ -1,5 +1,5 @@
 // Reads a file list of a million entries (about 50 MB) with our XML reader and
-// with `xmllint --noout` in the same run, each in a child process of its own,
+// with `xmllint --noout` side by side (three rounds, each in a child process of its own),
 // and prints the time ratio and our peak memory against the document's size.
 // Then the whole download tick over that list: the list loaded over HTTP,
 // then a tick that passes over every entry (the names are ones the cycle does
@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <clocale>
@@ -156,17 +157,10 @@ Run Measure(const std::vector<std::string>& arguments, const std::vector<std::st
     return {seconds, usage.ru_maxrss, status};
 }
 
-Run Best(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
+double Median(std::vector<double> values)
 {
-    Run best {1e9, 0, 0};
-    for (int i = 0; i < kRuns; ++i) {
-        const Run run = Measure(arguments, environment);
-        if (run.status != 0)
-            return run;
-        if (run.seconds < best.seconds)
-            best = run;
-    }
-    return best;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -193,29 +187,44 @@ int main(int argc, char** argv)
         ServeList(*listener, path);
     const std::string port = std::to_string(listener->Port());
 
-    const Run ours = Best({"/proc/self/exe", "read", path});
-    const Run xmllint = Best({"xmllint", "--noout", path});
-    const Run tick = Best({"/proc/self/exe", "tick", folder.string() + "/", port});
-    const Run latin1Tick = Best({"/proc/self/exe", "tick", folder.string() + "/", port}, {"LC_ALL=de_DE.ISO-8859-1"});
+    // Side by side: each round runs every contender once, so a machine that
+    // is busier in one round slows all of them alike; the ratios are the
+    // medians of the rounds' ratios.
+    std::vector<double> readerToXmllint, tickToReader, latin1ToReader, readerSeconds, xmllintSeconds;
+    long readerPeakKb = 0, tickPeakKb = 0;
+    int failed = 0;
+    for (int round = 0; round < kRuns && failed == 0; ++round) {
+        const Run ours = Measure({"/proc/self/exe", "read", path});
+        const Run xmllint = Measure({"xmllint", "--noout", path});
+        const Run tick = Measure({"/proc/self/exe", "tick", folder.string() + "/", port});
+        const Run latin1Tick = Measure({"/proc/self/exe", "tick", folder.string() + "/", port}, {"LC_ALL=de_DE.ISO-8859-1"});
+        if (ours.status != 0 || xmllint.status != 0 || tick.status != 0 || latin1Tick.status != 0) {
+            std::fprintf(stderr, "a run failed (reader %d, xmllint %d, tick %d, Latin-1 tick %d)\n", ours.status,
+                xmllint.status, tick.status, latin1Tick.status);
+            failed = 1;
+            break;
+        }
+        readerSeconds.push_back(ours.seconds);
+        xmllintSeconds.push_back(xmllint.seconds);
+        readerToXmllint.push_back(ours.seconds / xmllint.seconds);
+        tickToReader.push_back(tick.seconds / ours.seconds);
+        latin1ToReader.push_back(latin1Tick.seconds / ours.seconds);
+        readerPeakKb = std::max(readerPeakKb, ours.peakKb);
+        tickPeakKb = std::max({tickPeakKb, tick.peakKb, latin1Tick.peakKb});
+    }
     kill(server, SIGKILL);
     waitpid(server, nullptr, 0);
     std::filesystem::remove_all(folder);
-    if (ours.status != 0 || xmllint.status != 0 || tick.status != 0 || latin1Tick.status != 0) {
-        std::fprintf(stderr, "a run failed (reader %d, xmllint %d, tick %d, Latin-1 tick %d)\n", ours.status, xmllint.status,
-            tick.status, latin1Tick.status);
+    if (failed)
         return 1;
-    }
-    std::printf("List of %d entries, %.1f MB (best of %d runs each)\n", kEntries, megabytes, kRuns);
-    std::printf("  our reader:      %.3f s, peak %.1f MB\n", ours.seconds, ours.peakKb / 1024.0);
-    std::printf("  xmllint --noout: %.3f s (whole process), peak %.1f MB\n", xmllint.seconds, xmllint.peakKb / 1024.0);
-    std::printf("Time ratio ours/xmllint: %.2f (at most 1 is the goal)\n", ours.seconds / xmllint.seconds);
-    std::printf("Peak memory / document size: %.2f (at most 3 is the goal)\n", (ours.peakKb / 1024.0) / megabytes);
+    std::printf("List of %d entries, %.1f MiB (median of %d side-by-side rounds)\n", kEntries, megabytes, kRuns);
+    std::printf("  our reader:      %.3f s, peak %.1f MiB\n", Median(readerSeconds), readerPeakKb / 1024.0);
+    std::printf("  xmllint --noout: %.3f s (whole process)\n", Median(xmllintSeconds));
+    std::printf("Time ratio reader/xmllint: %.2f (at most 0.20 is the goal)\n", Median(readerToXmllint));
     std::printf("Download tick over the list (pass over every entry, then load again over HTTP):\n");
-    std::printf("  environment's locale: %.3f s, peak %.1f MB\n", tick.seconds, tick.peakKb / 1024.0);
-    std::printf("  de_DE.ISO-8859-1:     %.3f s, peak %.1f MB\n", latin1Tick.seconds, latin1Tick.peakKb / 1024.0);
-    std::printf("Tick ratio tick/reader: %.2f, Latin-1 %.2f (at most 1.5 is the goal)\n", tick.seconds / ours.seconds,
-        latin1Tick.seconds / ours.seconds);
-    std::printf("Tick peak memory / document size: %.2f, Latin-1 %.2f (at most 3 is the goal)\n",
-        (tick.peakKb / 1024.0) / megabytes, (latin1Tick.peakKb / 1024.0) / megabytes);
+    std::printf("Tick ratio tick/reader: %.2f, Latin-1 %.2f (at most 1.10 is the goal)\n", Median(tickToReader),
+        Median(latin1ToReader));
+    std::printf("Peak memory / list size: reader %.2f, tick %.2f (highest of the rounds; at most 2 is the goal)\n",
+        (readerPeakKb / 1024.0) / megabytes, (tickPeakKb / 1024.0) / megabytes);
     return 0;
 }

@@ -2,7 +2,7 @@
 // of WinINet. One HTTP/1.0 GET per hop over a TCP socket (TLS over it for
 // https), the same request bytes as WinINet sends (request line, Host,
 // "User-Agent: XMLPartner"), the body read to the close, redirects followed
-// as a system client does, and the proxy taken from the environment
+// as a system client does (or only on the origin, when asked), and the proxy taken from the environment
 // (http_proxy or https_proxy, no_proxy) in place of the account's internet
 // options; https goes through a proxy's CONNECT tunnel. Every wait is bounded.
 #include "platform/system_http.h"
@@ -149,29 +149,52 @@ bool SendAll(ByteStream& stream, const std::string& bytes)
     }
 }
 
+// What the server sent until it closed: the head up to its blank line (or
+// all of it, when no blank line came), and the body after it.
+struct RawAnswer {
+    std::string head;
+    std::string body;
+};
+
 // Everything the server sends until it closes; nullopt when it falls silent
 // or too slow. An answer past the limit (its head allowed for) fails. A TLS
-// failure on the way is left to the caller.
-std::optional<std::string> ReceiveToClose(ByteStream& stream, const ListFetchLimits& limits)
+// failure on the way is left to the caller. The body goes straight into a
+// string of its own, so it never has to be moved out from behind the head.
+std::optional<RawAnswer> ReceiveToClose(ByteStream& stream, const ListFetchLimits& limits)
 {
     constexpr uint64_t kHeadAllowance = 64 * 1024;
     LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
-    std::string answer;
+    RawAnswer answer;
+    bool inBody = false;
     char buffer[65536];
     for (;;) {
         ByteStream::Received received {};
         try {
             received = stream.Receive(buffer, sizeof buffer, pace.BoundedWait(kReceiveTimeoutMs));
         } catch (const SocketFailure&) {
-            return answer.empty() ? std::nullopt : std::optional<std::string>(answer);
+            return answer.head.empty() ? std::nullopt : std::optional<RawAnswer>(std::move(answer));
         }
         if (received.outcome == ByteStream::Outcome::TimedOut)
             return std::nullopt;
         if (received.outcome == ByteStream::Outcome::Closed)
             return answer;
-        if (answer.size() + received.size > limits.maxBytes + kHeadAllowance)
+        if (answer.head.size() + answer.body.size() + received.size > limits.maxBytes + kHeadAllowance)
             throw Error(ListTooLargeMessage(limits.maxBytes));
-        answer.append(buffer, received.size);
+        if (inBody) {
+            answer.body.append(buffer, received.size);
+        } else {
+            answer.head.append(buffer, received.size);
+            const size_t blankLine = answer.head.find("\r\n\r\n");
+            if (blankLine != std::string::npos) {
+                inBody = true;
+                // Address space for the largest body allowed, which costs
+                // memory only as the body fills it: growing by copies would
+                // leave the outgrown buffers in the heap while the list is read.
+                answer.body.reserve(static_cast<size_t>(limits.maxBytes));
+                answer.body.append(answer.head, blankLine + 4);
+                answer.head.resize(blankLine + 4);
+            }
+        }
         pace.Moved(received.size);
         if (pace.Broken())
             return std::nullopt;
@@ -219,12 +242,13 @@ std::string DecodeChunked(const std::string& body)
 }
 
 // Takes the raw answer over, so the body is not copied.
-std::optional<Answer> ParseAnswer(std::string raw, const ListFetchLimits& limits)
+std::optional<Answer> ParseAnswer(RawAnswer raw, const ListFetchLimits& limits)
 {
-    const size_t headerEnd = raw.find("\r\n\r\n");
-    if (raw.compare(0, 5, "HTTP/") != 0 || headerEnd == std::string::npos)
+    const std::string& head = raw.head;
+    const size_t headerEnd = head.find("\r\n\r\n");
+    if (head.compare(0, 5, "HTTP/") != 0 || headerEnd == std::string::npos)
         return std::nullopt;
-    const std::string headers = raw.substr(0, headerEnd + 2);
+    const std::string headers = head.substr(0, headerEnd + 2);
     Answer answer;
     const size_t space = headers.find(' ');
     answer.status = space == std::string::npos ? 0 : std::atoi(headers.c_str() + space + 1);
@@ -233,13 +257,9 @@ std::optional<Answer> ParseAnswer(std::string raw, const ListFetchLimits& limits
     const std::string length = HeaderValue(headers, "Content-Length");
     if (!length.empty() && length.size() < 16 && length.find_first_not_of("0123456789") == std::string::npos)
         answer.contentLength = std::stoull(length);
-    raw.erase(0, headerEnd + 4);
-    if (raw.size() > limits.maxBytes)
+    if (raw.body.size() > limits.maxBytes)
         throw Error(ListTooLargeMessage(limits.maxBytes));
-    // Growing by doubling left up to as much again unused; the parse that
-    // follows holds the body beside the whole tree.
-    raw.shrink_to_fit();
-    answer.body = std::move(raw);
+    answer.body = std::move(raw.body);
     if (answer.chunked)
         answer.body = DecodeChunked(answer.body);
     return answer;
@@ -300,7 +320,7 @@ std::unique_ptr<ByteStream> OpenStream(const Endpoint& target, const std::string
 
 }  // namespace
 
-std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits)
+std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits, ListRedirects redirects)
 {
     const size_t schemeLength = ListSchemeLength(address);
     const std::string shown = address.substr(schemeLength);
@@ -326,7 +346,7 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
                 + "\r\nUser-Agent: XMLPartner\r\n\r\n";
             if (!SendAll(*stream, request))
                 throw Error(notFound);
-            std::optional<std::string> raw = ReceiveToClose(*stream, limits);
+            std::optional<RawAnswer> raw = ReceiveToClose(*stream, limits);
             if (!raw)
                 throw Error(notFound);
             std::optional<Answer> answer = ParseAnswer(std::move(*raw), limits);
@@ -337,6 +357,8 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
                 throw TlsFailure(TlsFault::CutOff);
             if (answer->status >= 300 && answer->status < 400 && answer->status != 304 && !answer->location.empty()) {
                 if (const auto next = RedirectTarget(current.substr(0, currentSchemeLength), authority, answer->location)) {
+                    if (redirects == ListRedirects::SameOrigin && ListOrigin(*next) != ListOrigin(address))
+                        throw Error(ListRedirectRefusedMessage(current, *next));
                     current = *next;
                     continue;
                 }

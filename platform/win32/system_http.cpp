@@ -1,8 +1,9 @@
 // Win32: the file list fetched through WinINet, as the XML document component
 // does: agent "XMLPartner" with the account's preconfigured internet options,
-// an HTTP/1.0 GET that bypasses the cache, the whole body read. https uses
-// WinINet's own TLS and certificate checks, none of them waived; its refusals
-// read as the TLS layer's messages.
+// an HTTP/1.0 GET that bypasses the cache, the whole body read, redirects
+// followed by WinINet or, when they must stay on the origin, checked and
+// followed here. https uses WinINet's own TLS and certificate checks, none of
+// them waived; its refusals read as the TLS layer's messages.
 #include "platform/system_http.h"
 
 #include <windows.h>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "base/Error.h"
 #include "base/LowSpeedRule.h"
@@ -19,10 +22,11 @@ namespace zsr::platform {
 namespace {
 
 constexpr size_t kMaxResource = 2048;
+constexpr int kMaxRedirects = 5;
 
 class InternetHandle {
 public:
-    explicit InternetHandle(HINTERNET handle) : m_handle(handle) {}
+    InternetHandle() = default;
     ~InternetHandle()
     {
         if (m_handle)
@@ -31,10 +35,16 @@ public:
     InternetHandle(const InternetHandle&) = delete;
     InternetHandle& operator=(const InternetHandle&) = delete;
     HINTERNET Get() const { return m_handle; }
+    void Reset(HINTERNET handle)
+    {
+        if (m_handle)
+            InternetCloseHandle(m_handle);
+        m_handle = handle;
+    }
     explicit operator bool() const { return m_handle != nullptr; }
 
 private:
-    HINTERNET m_handle;
+    HINTERNET m_handle = nullptr;
 };
 
 // WinINet's certificate and channel errors in the TLS layer's terms; nothing
@@ -56,50 +66,121 @@ const char* TlsReasonOf(DWORD error)
     }
 }
 
-}  // namespace
+// The server and resource of one address. A port written after the last ':'
+// of the server's name is honoured, as the script's other requests honour it;
+// without one (or with one that is no number) the default port applies.
+struct Target {
+    bool secure = false;
+    std::string host;
+    INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
+    std::string resource;
+};
 
-std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits)
+Target TargetOf(const std::string& address)
 {
+    Target target;
     const size_t schemeLength = ListSchemeLength(address);
-    const bool secure = schemeLength == 8;
+    target.secure = schemeLength == 8;
     const std::string rest = address.substr(schemeLength);
-    const std::string notFound = ListNotFoundMessage(rest);
     const size_t slash = rest.find('/');
-    // Everything before the first '/' names the server. A port written after
-    // the last ':' is honoured, as the script's other requests honour it;
-    // without one (or with one that is no number) the default port applies.
-    std::string host = rest.substr(0, slash);
-    INTERNET_PORT port = secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
-    const size_t colon = host.rfind(':');
-    if (colon != std::string::npos && colon + 1 < host.size() && colon + 6 >= host.size()
-        && host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
-        const unsigned long number = std::stoul(host.substr(colon + 1));
+    target.host = rest.substr(0, slash);
+    target.port = target.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+    const size_t colon = target.host.rfind(':');
+    if (colon != std::string::npos && colon + 1 < target.host.size() && colon + 6 >= target.host.size()
+        && target.host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        const unsigned long number = std::stoul(target.host.substr(colon + 1));
         if (number > 0 && number < 65536) {
-            port = static_cast<INTERNET_PORT>(number);
-            host.resize(colon);
+            target.port = static_cast<INTERNET_PORT>(number);
+            target.host.resize(colon);
         }
     }
-    const std::string resource = slash == std::string::npos ? "" : rest.substr(slash + 1, kMaxResource);
+    target.resource = slash == std::string::npos ? "" : rest.substr(slash + 1, kMaxResource);
+    return target;
+}
 
-    InternetHandle internet(InternetOpenA("XMLPartner", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!internet)
+// One request, sent: the three handles WinINet needs for it.
+struct SentRequest {
+    InternetHandle internet;
+    InternetHandle connection;
+    InternetHandle request;
+};
+
+// Opens and sends the GET of `address`; throws the load's message when it
+// cannot. Without `followRedirects` a redirect answer is returned as it is.
+std::unique_ptr<SentRequest> SendRequest(const std::string& address, const std::string& shown, const ListFetchLimits& limits,
+    bool followRedirects)
+{
+    const Target target = TargetOf(address);
+    const std::string notFound = ListNotFoundMessage(shown);
+    auto sent = std::make_unique<SentRequest>();
+    sent->internet.Reset(InternetOpenA("XMLPartner", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!sent->internet)
         throw Error(notFound);
-    InternetHandle connection(InternetConnectA(internet.Get(), host.c_str(), port, nullptr, nullptr,
+    sent->connection.Reset(InternetConnectA(sent->internet.Get(), target.host.c_str(), target.port, nullptr, nullptr,
         INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection)
+    if (!sent->connection)
         throw Error(notFound);
-    const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0);
-    InternetHandle request(HttpOpenRequestA(connection.Get(), "GET", resource.c_str(), "HTTP/1.0", nullptr, nullptr, flags, 0));
-    if (!request)
+    const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (target.secure ? INTERNET_FLAG_SECURE : 0)
+        | (followRedirects ? 0 : INTERNET_FLAG_NO_AUTO_REDIRECT);
+    sent->request.Reset(
+        HttpOpenRequestA(sent->connection.Get(), "GET", target.resource.c_str(), "HTTP/1.0", nullptr, nullptr, flags, 0));
+    if (!sent->request)
         throw Error(notFound);
     // No single wait may outlast the low-speed rule's span.
     DWORD waitMs = static_cast<DWORD>(limits.lowSpeedTimeMs);
-    InternetSetOptionA(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &waitMs, sizeof waitMs);
-    if (!HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0)) {
+    InternetSetOptionA(sent->request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &waitMs, sizeof waitMs);
+    if (!HttpSendRequestA(sent->request.Get(), nullptr, 0, nullptr, 0)) {
         if (const char* reason = TlsReasonOf(GetLastError()))
-            throw Error(ListNotFoundMessage(rest, reason));
+            throw Error(ListNotFoundMessage(shown, reason));
         throw Error(notFound);
     }
+    return sent;
+}
+
+// Where a redirect answer leads: an absolute http or https address, or a path
+// on the same server; nothing for any other answer.
+std::optional<std::string> RedirectTarget(HINTERNET request, const std::string& address)
+{
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) || status < 300
+        || status >= 400 || status == 304)
+        return std::nullopt;
+    char location[4096];
+    size = sizeof location;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_LOCATION, location, &size, nullptr) || size == 0)
+        return std::nullopt;
+    const std::string text(location, size);
+    if (ListSchemeLength(text) > 0)
+        return text;
+    if (text[0] == '/')
+        return address.substr(0, address.find('/', ListSchemeLength(address))) + text;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits, ListRedirects redirects)
+{
+    const std::string shown = address.substr(ListSchemeLength(address));
+    const std::string notFound = ListNotFoundMessage(shown);
+    // WinINet follows redirects by itself; when they must stay on the origin,
+    // each is checked here first.
+    const bool followRedirects = redirects == ListRedirects::Any;
+    std::string current = address;
+    std::unique_ptr<SentRequest> sent = SendRequest(current, shown, limits, followRedirects);
+    for (int hop = 0; !followRedirects; ++hop) {
+        const std::optional<std::string> next = RedirectTarget(sent->request.Get(), current);
+        if (!next)
+            break;
+        if (ListOrigin(*next) != ListOrigin(address))
+            throw Error(ListRedirectRefusedMessage(current, *next));
+        if (hop == kMaxRedirects)
+            throw Error(notFound);
+        current = *next;
+        sent = SendRequest(current, shown, limits, followRedirects);
+    }
+    HINTERNET request = sent->request.Get();
 
     LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
     std::string body;
@@ -109,14 +190,14 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
         // Only what has arrived, so a dripping server is seen between bytes
         // instead of inside one long read.
         DWORD available = 0;
-        if (!InternetQueryDataAvailable(request.Get(), &available, 0, 0))
+        if (!InternetQueryDataAvailable(request, &available, 0, 0))
             throw Error(notFound);
         if (available == 0)
             break;
         if (pace.Broken())
             throw Error(notFound);
         DWORD read = 0;
-        if (!InternetReadFile(request.Get(), block, std::min<DWORD>(available, sizeof block), &read) || read == 0)
+        if (!InternetReadFile(request, block, std::min<DWORD>(available, sizeof block), &read) || read == 0)
             break;
         pace.Moved(read);
         if (body.size() + read > limits.maxBytes)

@@ -13,6 +13,7 @@
 #include "service/download/FetchToFile.h"
 #include "service/download/PlainFileName.h"
 #include "service/host/ZSRService.h"
+#include "service/logs/LoggedServerText.h"
 
 namespace zsr {
 
@@ -37,12 +38,11 @@ void TZSRService::TimerDownloadTimer()
 
     if (XMLDom.HasFileList()) {
         // A snapshot: entries removed below stay readable through it.
-        const std::vector<FileEntry> entries = XMLDom.FileEntries();
+        const FileEntryList entries = XMLDom.FileEntries();
         // The list is Unicode; names and sizes are used as 8-bit text.
         platform::SystemCodePage codePage;
         for (const FileEntry& entry : entries) {
             const std::string name = codePage.FromUtf8(FileListDocument::EntryName(entry));
-            const std::string size = codePage.FromUtf8(FileListDocument::EntrySize(entry));
             // A name that is not plain could leave the download folder; one that
             // looks like our own unfinished fetch is never taken for a listed file.
             if (!IsPlainFileName(name) || IsFetchTemporaryName(name))
@@ -51,14 +51,14 @@ void TZSRService::TimerDownloadTimer()
             // never fetched through.
             const auto type = folder->TypeOf(name);
             if (type != platform::HeldFolder::EntryType::File && type != platform::HeldFolder::EntryType::Link) {
-                RunFetchStep(*folder, entry, name, size);
+                RunFetchStep(*folder, entry, name, codePage.FromUtf8(FileListDocument::EntrySize(entry)));
                 return;
             }
             // Not caught: a failed confirmation ends the tick, and the next
             // tick sends it again.
             const std::string answer = IdHTTPDownload.HttpGetText(DownloadPhp + "?confirmFile=" + http::EncodeQueryValue(name));
             if (!answer.empty())
-                LogDown.AddEntry("PHPOutput (confirmFile)", answer);
+                LogDown.AddEntry("PHPOutput (confirmFile)", LoggedServerText(answer));
         }
     }
 
@@ -96,15 +96,19 @@ void TZSRService::RunFetchStep(
     try {
         LogDown.AddEntry("Incearca", name);
         const std::string url = DownloadPhp + "?getFile=" + http::EncodeQueryValue(name) + "&size=" + http::EncodeQueryValue(size);
-        if (FetchToFile(url, folder, name) && folder.TypeOf(name) == platform::HeldFolder::EntryType::File) {
+        if (FetchToFile(url, folder, name, m_disk) && folder.TypeOf(name) == platform::HeldFolder::EntryType::File) {
             LogDown.AddEntry("Succes", name);
             const std::string answer = IdHTTPDownload.HttpGetText(DownloadPhp + "?confirmFile=" + http::EncodeQueryValue(name));
             if (!answer.empty())
-                LogDown.AddEntry("PHPOutput (getFile", answer);
+                LogDown.AddEntry("PHPOutput (getFile", LoggedServerText(answer));
             XMLDom.RemoveEntry(entry);
         }
     } catch (const std::exception& error) {
         const std::string message = error.what();
+        // A full disk pauses ten whole minutes from now: a fetch tried again
+        // at once would fill the disk and empty it again every second.
+        if (dynamic_cast<const DiskReserveReached*>(&error))
+            DownloadStamp = m_clock.Now();
         DownloadActivity.Set(ActivityIndication::Idle);
         TimerDownload.SetEnabled(true);
         DownloadSuspended = true;

@@ -17,16 +17,27 @@ const char kFetchTemporaryPrefix[] = ".zsr-partial-";
 
 namespace {
 
-// The client's stream is the partial file.
+// The client's stream is the partial file; each piece is written only when
+// the disk keeps its reserve afterwards.
 class PartialFileStream final : public http::OutputStream {
 public:
-    explicit PartialFileStream(platform::PartialFile& file) : m_file(file) {}
-    void Write(const char* data, size_t size) override { m_file.Write(data, size); }
+    PartialFileStream(platform::PartialFile& file, const DiskSpace& disk, std::string folder)
+        : m_file(file), m_disk(disk), m_folder(std::move(folder))
+    {
+    }
+    void Write(const char* data, size_t size) override
+    {
+        if (const auto reserve = ReserveInTheWay(m_disk, m_folder, size))
+            throw DiskReserveReached(DiskReserveText("the fetch stopped", *reserve, m_folder));
+        m_file.Write(data, size);
+    }
     uint64_t Position() const override { return m_file.Position(); }
     void TruncateTo(uint64_t position) override { m_file.TruncateTo(position); }
 
 private:
     platform::PartialFile& m_file;
+    const DiskSpace& m_disk;
+    std::string m_folder;
 };
 
 // An unpredictable name of fixed length, whatever the final name, so nobody
@@ -65,14 +76,20 @@ http::ClientSettings FetchClientSettings()
 
 }  // namespace
 
-bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, const std::string& name)
+bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, const std::string& name,
+    const DiskSpace& disk)
 {
-    const std::unique_ptr<platform::PartialFile> file = CreatePartialFile(folder, name);
+    std::unique_ptr<platform::PartialFile> file = CreatePartialFile(folder, name);
     try {
         http::HttpClient fetchClient(FetchClientSettings());
-        PartialFileStream stream(*file);
+        PartialFileStream stream(*file, disk, folder.Path());
         fetchClient.HttpGetStream(url, stream);
         file->Flush();
+    } catch (const DiskReserveReached&) {
+        // Not swallowed as a failed request is. The partial file goes first:
+        // its space is the disk's again before anything is logged.
+        file.reset();
+        throw;
     } catch (...) {
         return false;  // the partial file is removed with `file`
     }

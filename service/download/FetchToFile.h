@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/held_folder.h"
+#include "service/space/DiskReserve.h"
 
 namespace zsr {
 
@@ -18,7 +19,11 @@ namespace zsr {
 // plain file under the name, a folder that can be written); that failing, or
 // the final rename failing, throws
 // zsr::Error("Cannot create file \"<folder><name>\". <system text>").
-bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, const std::string& name);
+// No byte is written that would eat into the reserve of the folder's disk (as
+// `disk` tells it): the fetch then stops, its file is removed, and it throws
+// DiskReserveReached(DiskReserveText("the fetch stopped", ...)).
+bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, const std::string& name,
+    const DiskSpace& disk = SystemDiskSpace());
 
 // Unfinished fetches live under names beginning with this; the download cycle
 // never takes such a name for a listed file.

@@ -14,11 +14,14 @@ struct FileListDocument::Document {
 };
 
 FileListDocument::FileListDocument()
-    : m_fetcher([](const std::string& address) { return platform::FetchListDocument(address); })
+    : m_fetcher([](const std::string& address) { return platform::FetchListDocument(address); }),
+      m_externalFetcher([](const std::string& address) {
+          return platform::FetchListDocument(address, {}, platform::ListRedirects::SameOrigin);
+      })
 {
 }
 
-FileListDocument::FileListDocument(Fetcher fetcher) : m_fetcher(std::move(fetcher)) {}
+FileListDocument::FileListDocument(Fetcher fetcher) : m_fetcher(fetcher), m_externalFetcher(std::move(fetcher)) {}
 
 FileListDocument::~FileListDocument() = default;
 
@@ -33,7 +36,7 @@ void FileListDocument::LoadFileList(const std::string& address)
     std::string body = m_fetcher(address);
     if (body.empty())
         throw Error(platform::ListNotFoundMessage(address.substr(schemeLength)));
-    xml::ReadOptions options {address, m_fetcher};
+    xml::ReadOptions options {address, m_externalFetcher};
     auto document = std::make_unique<Document>();
     document->tree = xml::ReadDocument(std::move(body), options);
     m_document = std::move(document);
@@ -41,20 +44,26 @@ void FileListDocument::LoadFileList(const std::string& address)
 
 bool FileListDocument::HasFileList() const { return m_document != nullptr; }
 
-std::vector<FileEntry> FileListDocument::FileEntries() const
+FileEntry FileEntryList::operator[](size_t index) const
 {
-    std::vector<FileEntry> entries;
+    // Shares ownership of the whole tree, so the entry outlives a reload.
+    return index < m_elements.size() ? FileEntry(m_tree, m_elements[index]) : FileEntry();
+}
+
+FileEntryList FileListDocument::FileEntries() const
+{
+    FileEntryList entries;
     if (!m_document)
         return entries;
+    entries.m_tree = m_document->tree;
     const xml::Element* root = m_document->tree->Root();
     size_t count = 0;
     for (const xml::Element* child = root->FirstChild(); child; child = child->NextSibling())
         count += child->Name() == "file" ? 1 : 0;
-    entries.reserve(count);
+    entries.m_elements.reserve(count);
     for (const xml::Element* child = root->FirstChild(); child; child = child->NextSibling()) {
         if (child->Name() == "file")
-            // Shares ownership of the whole tree, so the entry outlives a reload.
-            entries.emplace_back(m_document->tree, const_cast<xml::Element*>(child));
+            entries.m_elements.push_back(const_cast<xml::Element*>(child));
     }
     return entries;
 }

@@ -11,6 +11,7 @@
 namespace zsr {
 
 namespace xml {
+class Document;
 class Element;
 }
 
@@ -18,13 +19,51 @@ class Element;
 // stays readable after it was removed from the document.
 using FileEntry = std::shared_ptr<xml::Element>;
 
+// A snapshot of the root's "file" children: it holds the tree alive and one
+// pointer an entry (a million-entry list's snapshot stays small), and makes
+// each FileEntry when it is read.
+class FileEntryList {
+public:
+    class Iterator {
+    public:
+        Iterator(const FileEntryList& list, size_t index) : m_list(&list), m_index(index) {}
+        FileEntry operator*() const { return (*m_list)[m_index]; }
+        Iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const FileEntryList* m_list;
+        size_t m_index;
+    };
+
+    size_t size() const { return m_elements.size(); }
+    bool empty() const { return m_elements.empty(); }
+    // The entry at `index`; no entry (null) outside the list.
+    FileEntry operator[](size_t index) const;
+    FileEntry front() const { return (*this)[0]; }
+    Iterator begin() const { return Iterator(*this, 0); }
+    Iterator end() const { return Iterator(*this, m_elements.size()); }
+
+private:
+    friend class FileListDocument;
+    std::shared_ptr<xml::Document> m_tree;
+    std::vector<xml::Element*> m_elements;
+};
+
 class FileListDocument {
 public:
     // Fetches the answer at an address: its whole body, or throws zsr::Error
-    // with the exact load message. The default goes through platform/system_http.
+    // with the exact load message.
     using Fetcher = std::function<std::string(const std::string& address)>;
 
+    // Through platform/system_http: the list with the redirects the system's
+    // client follows, what it names with redirects kept to its origin.
     FileListDocument();
+    // One stand-in for the list and what it names.
     explicit FileListDocument(Fetcher fetcher);
     ~FileListDocument();
 
@@ -33,7 +72,7 @@ public:
     void LoadFileList(const std::string& address);
     bool HasFileList() const;
     // A snapshot of the root's "file" children in document order.
-    std::vector<FileEntry> FileEntries() const;
+    FileEntryList FileEntries() const;
     // The element's text (UTF-8).
     static std::string EntryName(const FileEntry& entry);
     // The "size" attribute's value (UTF-8), or empty.
@@ -44,6 +83,7 @@ public:
 private:
     struct Document;
     Fetcher m_fetcher;
+    Fetcher m_externalFetcher;
     std::unique_ptr<Document> m_document;
 };
 

@@ -33,16 +33,17 @@ void BindLog(LogFile& log, const std::string& path)
 
 }  // namespace
 
-TZSRService::TZSRService(platform::EventLoop& loop, std::string programFolder, const Clock& clock)
+TZSRService::TZSRService(platform::EventLoop& loop, std::string programFolder, const Clock& clock, const DiskSpace& disk)
     : TimerUpload(loop, kTickInterval, [this] { TimerUploadTimer(); }),
       TimerDownload(loop, kTickInterval, [this] { TimerDownloadTimer(); }),
-      LogUpload(clock),
-      LogDown(clock),
-      LogError(clock),
+      LogUpload(clock, disk),
+      LogDown(clock, disk),
+      LogError(clock, disk),
       IdHTTPUpload(http::ClientSettings::LongLived()),
       IdHTTPDownload(http::ClientSettings::LongLived()),
       m_programFolder(std::move(programFolder)),
-      m_clock(clock)
+      m_clock(clock),
+      m_disk(disk)
 {
 }
 

@@ -14,6 +14,7 @@
 #include "service/filelist/FileListDocument.h"
 #include "service/host/ActivityIndication.h"
 #include "service/logs/LogFile.h"
+#include "service/space/DiskReserve.h"
 #include "service/upload/UploadMemory.h"
 
 namespace zsr {
@@ -21,7 +22,9 @@ namespace zsr {
 class TZSRService {
 public:
     // `programFolder` ends in a path separator; Options.ini and the logs live there.
-    TZSRService(platform::EventLoop& loop, std::string programFolder, const Clock& clock = SystemClock());
+    // `disk` tells the free space the fetches and the logs leave their reserve in.
+    TZSRService(platform::EventLoop& loop, std::string programFolder, const Clock& clock = SystemClock(),
+        const DiskSpace& disk = SystemDiskSpace());
     ~TZSRService();
 
     // Where ServiceStart reports a settings file it had to ignore (the frame
@@ -76,6 +79,7 @@ private:
 
     std::string m_programFolder;
     const Clock& m_clock;
+    const DiskSpace& m_disk;
     std::function<void(const std::string&)> m_eventLogReport;
     UploadMemory m_uploadMemory;
     // The download folder whose leftovers of interrupted fetches were removed.

@@ -12,7 +12,7 @@ namespace zsr {
 using platform::FileResult;
 using platform::FileStatus;
 
-LogFile::LogFile(const Clock& clock) : m_clock(clock) {}
+LogFile::LogFile(const Clock& clock, const DiskSpace& disk) : m_clock(clock), m_disk(disk) {}
 
 LogFile::~LogFile()
 {
@@ -41,19 +41,48 @@ void LogFile::SetAutoSave(bool autoSave) { m_autoSave = autoSave && !m_fileName.
 
 void LogFile::AddEntry(const std::string& title, const std::string& description)
 {
-    AppendRecord(m_pending, {LogTimeText(m_clock.Now()), title, description});
-    if (m_autoSave)
+    const size_t before = m_pending.size();
+    std::string time = LogTimeText(m_clock.Now());
+    AppendRecord(m_pending, {time, title, description});
+    m_waiting.push_back({m_pending.size() - before, std::move(time)});
+    if (!m_autoSave) {
+        CapWaiting();
+        return;
+    }
+    try {
         WriteLogFile();
+    } catch (const Error&) {
+        CapWaiting();
+        throw;
+    }
+}
+
+void LogFile::CapWaiting()
+{
+    while (m_waiting.size() > kMaxWaitingRecords) {
+        m_pending.erase(0, m_waiting.front().length);
+        m_lastDroppedTime = std::move(m_waiting.front().time);
+        m_waiting.pop_front();
+        ++m_dropped;
+    }
 }
 
 void LogFile::WriteLogFile()
 {
-    const FileResult result = platform::AppendOnNewLine(m_fileName, m_pending);
+    // The note of the dropped records stands where they stood: before the records that still wait.
+    std::string note;
+    if (m_dropped > 0)
+        AppendRecord(note, {m_lastDroppedTime, "Log", std::to_string(m_dropped) + " records that could not be written were dropped"});
+    if (const auto reserve = ReserveInTheWay(m_disk, m_fileName, note.size() + m_pending.size()))
+        throw Error(DiskReserveText("the log record waits", *reserve, m_fileName));
+    const FileResult result = platform::AppendOnNewLine(m_fileName, note.empty() ? m_pending : note + m_pending);
     if (result.status == FileStatus::ShortWrite)
         throw Error("Stream write error");
     if (result.status != FileStatus::Ok)
         throw Error("Cannot create file \"" + m_fileName + "\". " + result.systemText);
     m_pending.clear();
+    m_waiting.clear();
+    m_dropped = 0;
 }
 
 }  // namespace zsr

@@ -4,9 +4,12 @@
 // needs, so its memory stays the same however long the log grows.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <string>
 
 #include "common/time/Clock.h"
+#include "service/space/DiskReserve.h"
 
 namespace zsr {
 
@@ -18,7 +21,11 @@ struct LogEntry {
 
 class LogFile {
 public:
-    explicit LogFile(const Clock& clock = SystemClock());
+    // Records that wait for a writable file are kept up to this many; past it
+    // the oldest go, and one record says how many went.
+    static constexpr size_t kMaxWaitingRecords = 10'000;
+
+    explicit LogFile(const Clock& clock = SystemClock(), const DiskSpace& disk = SystemDiskSpace());
     ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
@@ -36,20 +43,33 @@ public:
     // appends its record to the file as it stands (a file another program
     // edited, cut or deleted is appended to, or made anew). Throws
     // zsr::Error("Cannot create file ...") or zsr::Error("Stream write
-    // error"); the entry then waits and reaches the file with the next write
-    // that succeeds.
+    // error"), or, when the write would eat into the disk's reserve,
+    // zsr::Error(DiskReserveText("the log record waits", ...)); the entry
+    // then waits and reaches the file with the next write that succeeds.
     void AddEntry(const std::string& title, const std::string& description);
 
-    // Records made but not yet in the file (AutoSave off, or a failed write).
+    // Records made but not yet in the file (AutoSave off, or a failed write),
+    // and how many older ones were dropped past kMaxWaitingRecords.
     const std::string& PendingRecords() const { return m_pending; }
+    size_t DroppedRecords() const { return m_dropped; }
 
 private:
     void WriteLogFile();
+    void CapWaiting();
 
     const Clock& m_clock;
+    const DiskSpace& m_disk;
     std::string m_fileName;
     bool m_autoSave = false;
     std::string m_pending;
+    // Per waiting record, oldest first: its length in m_pending and its time.
+    struct Waiting {
+        size_t length;
+        std::string time;
+    };
+    std::deque<Waiting> m_waiting;
+    size_t m_dropped = 0;
+    std::string m_lastDroppedTime;
 };
 
 }  // namespace zsr

@@ -14,6 +14,7 @@
 #include "platform/held_sub_folder.h"
 #include "platform/paths.h"
 #include "service/host/ZSRService.h"
+#include "service/logs/LoggedServerText.h"
 #include "service/upload/ListUploadFiles.h"
 #include "service/upload/UniqueArchiveName.h"
 #include "service/upload/UploadForm.h"
@@ -120,11 +121,11 @@ public:
         if (sent)
             m_service.LogUpload.AddEntry("Succes", name);
         if (!outcome.answer.empty())
-            m_service.LogUpload.AddEntry("PHP Output", outcome.answer);
+            m_service.LogUpload.AddEntry("PHP Output", LoggedServerText(outcome.answer));
         if (outcome.failed) {
             m_service.UploadSuspended = true;
             m_service.LogUpload.AddEntry(
-                "Error", "Suspend on exception ... [ " + outcome.errorText + " ] " + outcome.answer);
+                "Error", "Suspend on exception ... [ " + outcome.errorText + " ] " + LoggedServerText(outcome.answer));
             return false;
         }
         if (archiveError) {

@@ -66,6 +66,7 @@ void ContentReader::ParseContent(size_t floor)
 {
     const bool inEntity = floor > 0 || m_s.Depth() > 1;
     for (;;) {
+        m_s.ReleaseReadDocument();
         if (m_s.AtEnd()) {
             if (inEntity)
                 return;
@@ -193,7 +194,7 @@ void ContentReader::ParseAttributes(uint32_t elementName, uint32_t firstAttribut
         }
         if (m_values.size() > kMaxArena)
             m_s.Fail("Document too large");
-        records.PushBack({name, static_cast<uint32_t>(valueBegin), static_cast<uint32_t>(m_values.size() - valueBegin)});
+        records.PushBack({name, static_cast<uint32_t>(m_values.size())});
         noteXmlSpace(name, std::string_view(m_values).substr(valueBegin));
     }
     if (!declared)
@@ -208,9 +209,10 @@ void ContentReader::ParseAttributes(uint32_t elementName, uint32_t firstAttribut
             present = records[i].name == name;
         if (present)
             continue;
-        const size_t valueBegin = m_values.size();
         m_values += decl.defaultValue;
-        records.PushBack({name, static_cast<uint32_t>(valueBegin), static_cast<uint32_t>(decl.defaultValue.size())});
+        if (m_values.size() > kMaxArena)
+            m_s.Fail("Document too large");
+        records.PushBack({name, static_cast<uint32_t>(m_values.size())});
         noteXmlSpace(name, decl.defaultValue);
     }
 }

@@ -48,7 +48,7 @@ void DtdReader::ParseDoctypeDecl()
     // [30] extSubset ::= TextDecl? extSubsetDecl, read after the internal subset
     // so that the internal declarations take precedence.
     m_dtd.hasExternalSubset = true;
-    const std::string address = ResolveExternalAddress(m_documentAddress, external.systemId);
+    const std::string address = ResolveExternalAddress(m_documentAddress, m_documentAddress, external.systemId);
     const std::string& text = LoadExternalText(address);
     Source source;
     source.begin = source.pos = text.data();
@@ -542,7 +542,7 @@ void DtdReader::EnterParameterEntity(EntityDecl& entity, bool declSep)
         m_s.Fail("Entity references nested more than " + std::to_string(m_budget.maxDepth) + " deep at '%" + entity.name + "'");
     std::string address;
     if (entity.external) {
-        address = ResolveExternalAddress(entity.base, entity.systemId);
+        address = ResolveExternalAddress(m_documentAddress, entity.base, entity.systemId);
         if (!entity.loaded) {
             entity.text = LoadExternalText(address);
             entity.loaded = true;

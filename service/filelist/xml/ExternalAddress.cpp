@@ -1,10 +1,11 @@
-// Reference resolution in the manner of RFC 3986, section 5.2, for http only.
+// Reference resolution in the manner of RFC 3986, section 5.2, for http and
+// https, and the check that the result stays on the list's origin.
 #include "service/filelist/xml/ExternalAddress.h"
 
 #include <vector>
 
 #include "base/Error.h"
-#include "base/Text.h"
+#include "platform/system_http.h"
 
 namespace zsr::xml {
 namespace {
@@ -54,26 +55,15 @@ std::string RemoveDotSegments(const std::string& path)
     return result.empty() ? "/" : result;
 }
 
-[[noreturn]] void Refuse(const std::string& systemId)
+// The address of `systemId` relative to `base`, an http or https address.
+std::string Resolve(const std::string& base, const std::string& systemId)
 {
-    throw Error("External resource '" + systemId + "' not read: only http addresses are fetched");
-}
-
-}  // namespace
-
-std::string ResolveExternalAddress(const std::string& base, const std::string& systemId)
-{
-    const std::string scheme = SchemeOf(systemId);
-    if (!scheme.empty()) {
-        if (!EqualsIgnoringCase(scheme, "http"))
-            Refuse(systemId);
+    if (!SchemeOf(systemId).empty())
         return systemId;
-    }
-    if (!StartsWithIgnoringCase(base, "http://"))
-        Refuse(systemId);
+    const size_t schemeLength = platform::ListSchemeLength(base);
     if (systemId.rfind("//", 0) == 0)
-        return "http:" + systemId;
-    const size_t authorityEnd = base.find_first_of("/?#", 7);
+        return base.substr(0, schemeLength - 2) + systemId;
+    const size_t authorityEnd = base.find_first_of("/?#", schemeLength);
     const std::string origin = base.substr(0, authorityEnd);
     std::string basePath = authorityEnd == std::string::npos ? "/" : base.substr(authorityEnd);
     basePath = basePath.substr(0, basePath.find_first_of("?#"));
@@ -89,6 +79,18 @@ std::string ResolveExternalAddress(const std::string& base, const std::string& s
         return origin + RemoveDotSegments(refPath) + suffix;
     const std::string merged = basePath.substr(0, basePath.rfind('/') + 1) + refPath;
     return origin + RemoveDotSegments(merged) + suffix;
+}
+
+}  // namespace
+
+std::string ResolveExternalAddress(const std::string& listAddress, const std::string& base, const std::string& systemId)
+{
+    const std::string origin = platform::ListOrigin(listAddress);
+    // `base` is the list's address or one already on its origin.
+    const std::string address = origin.empty() ? systemId : Resolve(base, systemId);
+    if (origin.empty() || platform::ListOrigin(address) != origin)
+        throw Error("External resource '" + address + "' refused: it is not on the list's origin " + origin);
+    return address;
 }
 
 }  // namespace zsr::xml

@@ -1,14 +1,37 @@
 // The cursor, the shared lexical productions, and positioned faults.
 #include "service/filelist/xml/Scanner.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "base/Error.h"
+#include "platform/release_pages.h"
 #include "service/filelist/xml/Dtd.h"
 #include "service/filelist/xml/CharClass.h"
 #include "service/filelist/xml/Utf8.h"
 
 namespace zsr::xml {
+namespace {
+
+// Moves a line and column (counted in characters) over the text [p, end).
+void AdvancePosition(const char* p, const char* end, size_t& line, size_t& column)
+{
+    while (p < end) {
+        const void* lineEnd = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (!lineEnd)
+            break;
+        ++line;
+        column = 1;
+        p = static_cast<const char*>(lineEnd) + 1;
+    }
+    for (; p < end; ++p) {
+        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80)
+            ++column;
+    }
+}
+
+}  // namespace
 
 Scanner::Scanner(Source document)
 {
@@ -163,19 +186,30 @@ char32_t Scanner::ParseCharRefBody()
 
 void Scanner::Fail(const std::string& message) const { FailAt(m_p, message); }
 
+void Scanner::ReleaseReadDocument()
+{
+    constexpr std::ptrdiff_t kStep = 8 << 20;
+    if (!m_releasable || m_sources.size() != 1 || m_p - m_releasable < kStep)
+        return;
+    char* const upTo = m_releasable + (m_p - m_releasable);
+    AdvancePosition(m_releasable, upTo, m_releasedLine, m_releasedColumn);
+    platform::ReleasePages(m_releasable, static_cast<size_t>(upTo - m_releasable));
+    m_releasable = upTo;
+}
+
 void Scanner::FailAt(const char* position, const std::string& message) const
 {
     const Source& source = m_sources.back();
     size_t line = 1;
     size_t column = 1;
-    for (const char* p = source.begin; p < position && p < source.end; ++p) {
-        if (*p == '\n') {
-            ++line;
-            column = 1;
-        } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
-            ++column;
-        }
+    const char* from = source.begin;
+    // What the document has released is known by its position only.
+    if (m_sources.size() == 1 && m_releasable && m_releasable > from && position >= m_releasable) {
+        from = m_releasable;
+        line = m_releasedLine;
+        column = m_releasedColumn;
     }
+    AdvancePosition(from, std::min(position, source.end), line, column);
     std::string where = " (line " + std::to_string(line) + ", column " + std::to_string(column);
     if (!source.where.empty())
         where += " of " + source.where;

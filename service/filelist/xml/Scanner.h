@@ -74,8 +74,20 @@ public:
     // The address of the innermost source that has one.
     std::string Base() const;
 
+    // Lets the document's text behind the cursor go back to the system while
+    // the content is read, so a large list does not sit whole beside its
+    // tree: `text` is the document source's begin, in memory the caller owns
+    // and never reads again.
+    void AllowRelease(char* text) { m_releasable = text; }
+    // Hands back, in large steps, what the document has read, when the cursor
+    // is in the document itself; a later fault still names its line and column.
+    void ReleaseReadDocument();
+
 private:
     std::vector<Source> m_sources;
+    char* m_releasable = nullptr;  // the document's text from here on is still held
+    size_t m_releasedLine = 1;     // line and column at m_releasable
+    size_t m_releasedColumn = 1;
 };
 
 }  // namespace zsr::xml

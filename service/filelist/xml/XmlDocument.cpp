@@ -12,10 +12,9 @@ std::string_view Element::Text() const
 
 std::optional<std::string_view> Element::Attribute(std::string_view name) const
 {
-    for (uint32_t i = 0; i < m_attributeCount; ++i) {
-        const auto& record = m_document->m_attributes[m_firstAttribute + i];
-        if (m_document->NameOf(record.name) == name)
-            return std::string_view(m_document->m_values).substr(record.valueBegin, record.valueLength);
+    for (uint32_t i = m_firstAttribute; i < m_firstAttribute + m_attributeCount; ++i) {
+        if (m_document->NameOf(m_document->m_attributes[i].name) == name)
+            return m_document->ValueOf(i);
     }
     return std::nullopt;
 }

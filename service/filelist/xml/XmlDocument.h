@@ -77,11 +77,17 @@ private:
     friend class ContentReader;
     friend class DtdReader;
 
+    // The values lie in the value arena one after another in record order,
+    // so a value begins where the record before it ends.
     struct AttributeRecord {
         uint32_t name;
-        uint32_t valueBegin;
-        uint32_t valueLength;
+        uint32_t valueEnd;
     };
+    std::string_view ValueOf(uint32_t record) const
+    {
+        const uint32_t begin = record == 0 ? 0 : m_attributes[record - 1].valueEnd;
+        return std::string_view(m_values).substr(begin, m_attributes[record].valueEnd - begin);
+    }
 
     uint32_t InternName(std::string_view name);
     std::string_view NameOf(uint32_t id) const { return m_names[id]; }

@@ -71,6 +71,9 @@ std::shared_ptr<Document> ReadDocument(std::string bytes, const ReadOptions& opt
         s.Fail("Unexpected end of file: no root element");
     if (!s.Peek('<') || s.Peek("<!"))
         s.Fail(s.Peek("<!DOCTYPE") ? "Document type declaration not allowed here" : "Root element expected");
+    // The content is read once from front to back: what lies behind the
+    // cursor may go (the prolog included, which nothing reads again).
+    s.AllowRelease(text.data() + input.start);
     ContentReader(s, *document, dtd, budget).ParseRootElement();
     ParseMisc(s);
     if (!s.AtEnd())

@@ -13,7 +13,7 @@ namespace zsr::xml {
 
 struct ReadOptions {
     // The address the document came from; an external subset it names is
-    // fetched relative to it, through `fetch`, and only over http.
+    // fetched relative to it, through `fetch`, and only from its origin.
     std::string address;
     ExternalFetcher fetch;
 };

@@ -41,7 +41,7 @@ TEST_F(SystemHttpTest, LoadsTheListFromTheScript)
     test::PhpServer server(kPeer);
     FileListDocument document;
     document.LoadFileList(server.Url("list.php?getFileList=1"));
-    const std::vector<FileEntry> entries = document.FileEntries();
+    const FileEntryList entries = document.FileEntries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(FileListDocument::EntryName(entries[0]), "report.txt");
     EXPECT_EQ(FileListDocument::EntrySize(entries[0]), "12");
@@ -54,7 +54,7 @@ TEST_F(SystemHttpTest, FetchesTheExternalDtdBesideTheList)
     test::PhpServer server(kPeer);
     FileListDocument document;
     document.LoadFileList(server.Url("typed.php?getFileList=1"));
-    const std::vector<FileEntry> entries = document.FileEntries();
+    const FileEntryList entries = document.FileEntries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(FileListDocument::EntryName(entries[0]), "day-a.txt");
     EXPECT_EQ(FileListDocument::EntrySize(entries[0]), "0");

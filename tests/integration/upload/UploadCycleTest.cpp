@@ -486,7 +486,7 @@ namespace {
 
 // A script that keeps answering a post: the answer is cut at the client's
 // bound, the post still counts, the file is archived once, and the log keeps
-// the cut answer only.
+// the answer's first 4 KiB only.
 TEST(UploadCycleEndlessAnswer, IsCutAndThePostStillSucceedsOnce)
 {
     test::PhpServer server(std::string(ZSR_SOURCE_DIR) + "/tests/integration/upload/peer");
@@ -514,11 +514,13 @@ TEST(UploadCycleEndlessAnswer, IsCutAndThePostStillSucceedsOnce)
     EXPECT_EQ(entries[0].Title, "Incearca");
     EXPECT_EQ(entries[1].Title, "Succes");
     EXPECT_EQ(entries[2].Title, "PHP Output");
-    const std::string note = http::kAnswerCutNote;
-    const size_t kept = service.IdHTTPUpload.Settings().MaxAnswerText;
-    ASSERT_EQ(entries[2].Description.size(), kept + note.size());
-    EXPECT_EQ(entries[2].Description.substr(kept), note);
-    EXPECT_EQ(entries[2].Description.substr(0, 16), "still answering ");
+    const std::string note = "\r\n(answer cut for the log at 4 KiB)";
+    ASSERT_EQ(entries[2].Description.size(), 4096 + note.size());
+    EXPECT_EQ(entries[2].Description.substr(4096), note);
+    std::string answered;
+    while (answered.size() < 4096)
+        answered += "still answering ";
+    EXPECT_EQ(entries[2].Description.substr(0, 4096), answered.substr(0, 4096));
 }
 
 }  // namespace

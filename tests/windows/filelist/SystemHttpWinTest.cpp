@@ -31,7 +31,7 @@ TEST(SystemHttpWin, LoadsTheListWithAPlainHttp10Get)
     ASSERT_TRUE(server.Listening());
     FileListDocument document;
     document.LoadFileList("http://" + Authority(server) + "/dl/download.php?getFileList=1");
-    const std::vector<FileEntry> entries = document.FileEntries();
+    const FileEntryList entries = document.FileEntries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(FileListDocument::EntryName(entries[0]), "a.txt");
     EXPECT_EQ(FileListDocument::EntrySize(entries[0]), " 1 ");

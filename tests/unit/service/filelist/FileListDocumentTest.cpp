@@ -218,7 +218,7 @@ TEST(FileListDocument, RemovedEntriesLeaveLaterListsAndStayReadableInEarlierOnes
     server.answers[kListAddress] = "<l><file size='1'>a</file><file size='2'>b</file><file size='3'>c</file></l>";
     FileListDocument document(server.Fetcher());
     document.LoadFileList(kListAddress);
-    const std::vector<FileEntry> before = document.FileEntries();
+    const FileEntryList before = document.FileEntries();
     ASSERT_EQ(before.size(), 3u);
 
     document.RemoveEntry(before[1]);
@@ -244,7 +244,7 @@ TEST(FileListDocument, RemovingAnEntryThatIsNotAChildOfTheRootFails)
     server.answers[kListAddress] = "<l><file>a</file></l>";
     FileListDocument document(server.Fetcher());
     document.LoadFileList(kListAddress);
-    const std::vector<FileEntry> first = document.FileEntries();
+    const FileEntryList first = document.FileEntries();
     document.RemoveEntry(first[0]);
 
     const auto expectNotFound = [&](const FileEntry& entry) {
@@ -276,7 +276,7 @@ TEST(FileListDocument, FetchesTheExternalDtdRelativeToTheListsAddress)
     EXPECT_EQ(NamesAndSizes(document), (Entries {{"x-a.txt", "0"}, {"b", "9"}}));
 }
 
-TEST(FileListDocument, AnExternalDtdThatIsNotHttpIsRefused)
+TEST(FileListDocument, AnExternalDtdOffTheListsOriginIsRefusedWithoutARequest)
 {
     ScriptedServer server;
     server.answers[kListAddress] = "<!DOCTYPE l SYSTEM 'file:///etc/passwd'><l/>";
@@ -285,7 +285,7 @@ TEST(FileListDocument, AnExternalDtdThatIsNotHttpIsRefused)
         document.LoadFileList(kListAddress);
         FAIL() << "loaded";
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "External resource 'file:///etc/passwd' not read: only http addresses are fetched");
+        EXPECT_STREQ(error.what(), "External resource 'file:///etc/passwd' refused: it is not on the list's origin http://127.0.0.1");
     }
     EXPECT_EQ(server.asked.size(), 1u);
     EXPECT_FALSE(document.HasFileList());

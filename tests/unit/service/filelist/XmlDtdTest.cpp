@@ -1,6 +1,6 @@
 // The document type declaration: entities and attribute lists that apply,
 // other declarations checked, the external subset fetched relative to the
-// document over http, and entity expansion bounded.
+// document from its origin only, and entity expansion bounded.
 #include <gtest/gtest.h>
 
 #include "tests/unit/service/filelist/XmlTestSupport.h"
@@ -153,13 +153,35 @@ TEST(XmlDtd, AnExternalSubsetThatCannotBeFetchedFailsTheRead)
     EXPECT_EQ(FaultOf("<!DOCTYPE l PUBLIC '-//x//EN' 'missing.dtd'><l/>"), "File '127.0.0.1/missing.dtd' could not be found");
 }
 
-TEST(XmlDtd, OnlyHttpAddressesAreFetched)
+// The list is http://127.0.0.1/list.php: only that scheme, host and port are
+// asked, also for what a parameter entity of the internal subset names.
+TEST(XmlDtd, OnlyTheListsOriginIsFetched)
 {
-    const char* refused[] = {"file:///etc/passwd", "ftp://127.0.0.1/x.dtd", "https://127.0.0.1/x.dtd", "c:/x.dtd"};
-    for (const char* systemId : refused) {
-        SCOPED_TRACE(systemId);
-        EXPECT_EQ(FaultOf(std::string("<!DOCTYPE l SYSTEM '") + systemId + "'><l/>"),
-            std::string("External resource '") + systemId + "' not read: only http addresses are fetched");
+    const std::map<std::string, std::string> resources = {
+        {"http://127.0.0.1/d.dtd", "<!ENTITY a 'x'>"}, {"HTTP://127.0.0.1:80/d.dtd", "<!ENTITY a 'x'>"}};
+    const struct {
+        const char* systemId;
+        const char* address;  // as refused; nullptr: fetched
+    } rows[] = {
+        {"/d.dtd", nullptr},
+        {"http://127.0.0.1/d.dtd", nullptr},
+        {"HTTP://127.0.0.1:80/d.dtd", nullptr},
+        {"file:///etc/passwd", "file:///etc/passwd"},
+        {"ftp://127.0.0.1/x.dtd", "ftp://127.0.0.1/x.dtd"},
+        {"c:/x.dtd", "c:/x.dtd"},
+        {"https://127.0.0.1/x.dtd", "https://127.0.0.1/x.dtd"},
+        {"http://127.0.0.1:8080/x.dtd", "http://127.0.0.1:8080/x.dtd"},
+        {"http://localhost/x.dtd", "http://localhost/x.dtd"},
+        {"http://169.254.169.254/latest/meta-data/", "http://169.254.169.254/latest/meta-data/"},
+        {"//evil.example/x.dtd", "http://evil.example/x.dtd"},
+        {"http://127.0.0.1@evil.example/x.dtd", "http://127.0.0.1@evil.example/x.dtd"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.systemId);
+        const std::string refusal = row.address == nullptr ? ""
+            : std::string("External resource '") + row.address + "' refused: it is not on the list's origin http://127.0.0.1";
+        EXPECT_EQ(FaultOf(std::string("<!DOCTYPE l SYSTEM '") + row.systemId + "'><l/>", &resources), refusal);
+        EXPECT_EQ(FaultOf(std::string("<!DOCTYPE l [<!ENTITY % p SYSTEM '") + row.systemId + "'>%p;]><l/>", &resources), refusal);
     }
 }
 

@@ -132,5 +132,30 @@ TEST(XmlReader, AcceptsWhatTheGrammarAllows)
     }
 }
 
+// A list far larger than the steps in which its read text is handed back:
+// the tree holds every entry whole, and a fault past the released text still
+// names its line and column, also on a line that spans several steps.
+TEST(XmlReader, ALargeListReadsWholeAndPlacesLateFaults)
+{
+    std::string list = "<?xml version='1.0'?>\n<files>\n";
+    for (int i = 0; i < 400'000; ++i)
+        list += "  <file size=\"" + std::to_string(i) + "\">caf\xC3\xA9-" + std::to_string(i) + ".txt</file>\n";
+    const auto document = ReadDocument(list + "</files>\n", test::OptionsServing(nullptr));
+    size_t count = 0;
+    const Element* last = nullptr;
+    for (const Element* file = document->Root()->FirstChild(); file; file = file->NextSibling(), ++count)
+        last = file;
+    ASSERT_EQ(count, 400'000u);
+    EXPECT_EQ(last->Text(), "caf\xC3\xA9-399999.txt");
+    EXPECT_EQ(last->Attribute("size"), "399999");
+
+    // 400,000 entry lines after the two first ones.
+    EXPECT_EQ(test::FaultOf(list + "  <file>x</fil>\n</files>\n"),
+        "Mismatched end tag: expected </file>, found </fil> (line 400003, column 10)");
+    // One line of 20 million characters, "é" counting as one.
+    const std::string longLine = "<files>" + std::string(10'000'000, ' ') + "\xC3\xA9" + std::string(10'000'000, ' ');
+    EXPECT_EQ(test::FaultOf(longLine + "<a></b></files>"), "Mismatched end tag: expected </a>, found </b> (line 1, column 20000012)");
+}
+
 }  // namespace
 }  // namespace zsr::xml

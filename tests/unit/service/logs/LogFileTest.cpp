@@ -37,6 +37,17 @@ std::string Record(const std::string& time, const std::string& title, const std:
     return text;
 }
 
+// The message AddEntry fails with, or "" when it wrote.
+std::string AddEntryError(LogFile& log, const std::string& title, const std::string& description)
+{
+    try {
+        log.AddEntry(title, description);
+        return "";
+    } catch (const Error& error) {
+        return error.what();
+    }
+}
+
 TEST(LogFile, NoFileAtStartFirstEntryCreatesIt)
 {
     TempDir dir;
@@ -202,14 +213,10 @@ TEST(LogFile, CannotCreateKeepsTheEntryForTheNextWrite)
     LogFile log(clock);
     log.SetFileName(path);
     log.SetAutoSave(true);
-    try {
-        log.AddEntry("Incearca", "a.txt");
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        const std::string prefix = "Cannot create file \"" + path + "\". ";
-        EXPECT_EQ(std::string(error.what()).substr(0, prefix.size()), prefix);
-        EXPECT_GT(std::string(error.what()).size(), prefix.size());
-    }
+    const std::string error = AddEntryError(log, "Incearca", "a.txt");
+    const std::string prefix = "Cannot create file \"" + path + "\". ";
+    EXPECT_EQ(error.substr(0, prefix.size()), prefix);
+    EXPECT_GT(error.size(), prefix.size());
     const std::string waiting = Record(LogTimeText(clock.Now()), "Incearca", "a.txt");
     EXPECT_EQ(log.PendingRecords(), waiting);
 
@@ -217,6 +224,65 @@ TEST(LogFile, CannotCreateKeepsTheEntryForTheNextWrite)
     log.AddEntry("Succes", "a.txt");
     EXPECT_EQ(ReadFileBytes(path), waiting + Record(LogTimeText(clock.Now()), "Succes", "a.txt"));
     EXPECT_EQ(log.PendingRecords(), "");
+}
+
+constexpr uint64_t kMiB = 1024 * 1024;
+
+// A disk of 10 GiB keeps 1 %, about 102 MiB, free: a record that would eat
+// into that waits, with the reason, and goes out with the next write the
+// reserve allows.
+TEST(LogFile, ARecordThatWouldEatIntoTheDiskReserveWaits)
+{
+    TempDir dir;
+    const std::string path = dir.File("Download.log");
+    ManualClock clock({2024, 1, 2, 9, 0, 0, 0});
+    FixedDiskSpace disk(platform::FreeSpace {102 * kMiB, 10240 * kMiB});
+    LogFile log(clock, disk);
+    log.SetFileName(path);
+    log.SetAutoSave(true);
+    EXPECT_EQ(AddEntryError(log, "Incearca", "a.txt"),
+        "Disk nearly full: the log record waits to keep 102 MiB free on the disk of \"" + path + "\"");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const std::string waiting = Record(LogTimeText(clock.Now()), "Incearca", "a.txt");
+    EXPECT_EQ(log.PendingRecords(), waiting);
+
+    disk.Set(platform::FreeSpace {103 * kMiB, 10240 * kMiB});
+    log.AddEntry("Succes", "a.txt");
+    EXPECT_EQ(ReadFileBytes(path), waiting + Record(LogTimeText(clock.Now()), "Succes", "a.txt"));
+}
+
+// Past 10,000 waiting records the oldest go; the file then gets one record
+// that counts them, stamped with the last one dropped, before those that waited.
+TEST(LogFile, WaitingRecordsAreCappedAndTheDroppedOnesCounted)
+{
+    TempDir dir;
+    const std::string path = dir.File("Upload.log");
+    ManualClock clock({2024, 1, 2, 9, 0, 0, 0});
+    FixedDiskSpace disk(platform::FreeSpace {0, 10240 * kMiB});
+    LogFile log(clock, disk);
+    log.SetFileName(path);
+    log.SetAutoSave(true);
+    const size_t made = LogFile::kMaxWaitingRecords + 3;
+    for (size_t i = 0; i < made; ++i) {
+        clock.AdvanceMilliseconds(1000);
+        EXPECT_NE(AddEntryError(log, "Incearca", std::to_string(i)), "");
+    }
+    EXPECT_EQ(log.DroppedRecords(), 3u);
+
+    disk.Set(platform::FreeSpace {1024 * kMiB, 10240 * kMiB});
+    clock.AdvanceMilliseconds(1000);
+    log.AddEntry("Succes", "last");
+    const std::vector<LogEntry> entries = ReadLogFile(path);
+    ASSERT_EQ(entries.size(), LogFile::kMaxWaitingRecords + 2);
+    EXPECT_EQ(entries[0].Title, "Log");
+    EXPECT_EQ(entries[0].Description, "3 records that could not be written were dropped");
+    EXPECT_EQ(entries[0].Time, LogTimeText({2024, 1, 2, 9, 0, 3, 0}));
+    EXPECT_EQ(entries[1].Description, "3");
+    EXPECT_EQ(entries[1].Time, LogTimeText({2024, 1, 2, 9, 0, 4, 0}));
+    EXPECT_EQ(entries[LogFile::kMaxWaitingRecords].Description, std::to_string(made - 1));
+    EXPECT_EQ(entries.back().Description, "last");
+    EXPECT_EQ(log.PendingRecords(), "");
+    EXPECT_EQ(log.DroppedRecords(), 0u);
 }
 
 TEST(LogFile, LeftoverTemporariesAreRemovedAndNeverRead)

@@ -1,0 +1,17 @@
+// Memory a reader is done with while it still owns it: the file list's body,
+// read once from front to back while the tree grows beside it, need not stay
+// resident to the end of the read.
+#pragma once
+
+#include <cstddef>
+
+namespace zsr::platform {
+
+// Hands the whole pages inside [begin, begin + size) back to the system. The
+// memory stays the caller's and must not be read again before it is written:
+// on Linux its bytes read as zeros (madvise MADV_DONTNEED). On Windows nothing
+// happens: heap memory has no equal that is as cheap, and the bound on the
+// list's memory is kept on the service's Linux home.
+void ReleasePages(char* begin, size_t size);
+
+}  // namespace zsr::platform
