@@ -21,7 +21,7 @@
 #include "service/logs/LogFileReader.h"
 #include "tests/support/LogRecords.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/posix/DemoJournal.h"
+#include "tests/support/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
 
 namespace zsr {
