@@ -21,6 +21,7 @@
 #include "base/Error.h"
 #include "base/LowSpeedRule.h"
 #include "base/Text.h"
+#include "platform/release_pages.h"
 #include "platform/socket.h"
 #include "platform/tls.h"
 
@@ -191,6 +192,7 @@ std::optional<RawAnswer> ReceiveToClose(ByteStream& stream, const ListFetchLimit
                 // memory only as the body fills it: growing by copies would
                 // leave the outgrown buffers in the heap while the list is read.
                 answer.body.reserve(static_cast<size_t>(limits.maxBytes));
+                PreferLargePages(answer.body.data(), answer.body.capacity());
                 answer.body.append(answer.head, blankLine + 4);
                 answer.head.resize(blankLine + 4);
             }

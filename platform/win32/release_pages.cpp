@@ -5,4 +5,6 @@ namespace zsr::platform {
 
 void ReleasePages(char*, size_t) {}
 
+void PreferLargePages(char*, size_t) {}
+
 }  // namespace zsr::platform
