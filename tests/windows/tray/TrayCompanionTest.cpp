@@ -347,10 +347,14 @@ TEST(NotificationArea, ReportsTheClicksTheShellsStartAndThePoll)
 
 class TrayCompanionTest : public ::testing::Test {
 protected:
-    void Publish(const ServiceState& state) { m_publisher.Publish(state); }
+    // As the stand-in service would: the companion asks the manager whether
+    // the process the state names is the service's, so the state names it.
+    void Publish(const ServiceState& state)
+    {
+        ServiceStatePublisher(m_folder.Folder(), {test::ProcessInManager(), 0}).Publish(state);
+    }
 
     test::TempDir m_folder;
-    ServiceStatePublisher m_publisher {m_folder.Folder()};
 };
 
 TEST_F(TrayCompanionTest, IconsFollowTheServiceState)
@@ -378,6 +382,12 @@ TEST_F(TrayCompanionTest, IconsFollowTheServiceState)
     Publish({false, {true, 0}, {true, 0}});
     EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before; })) << "stopped";
 
+    Publish({true, {true, 0}, {true, 0}});
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 2; }));
+    // A state that names another process than the one the manager runs is
+    // not the running service's.
+    ServiceStatePublisher(m_folder.Folder(), {test::ProcessInManager() + 4, 0}).Publish({true, {true, 0}, {true, 0}});
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before; })) << "another process";
     Publish({true, {true, 0}, {true, 0}});
     EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 2; }));
     service.Kill();  // the process ends without saying so
