@@ -18,6 +18,11 @@ enum class FileRights {
     // file, the mode and group of the file it replaces (the settings folder
     // of the Debian package gives both).
     AdministratorsOnly,
+    // For a file every user's program reads (the service's state): POSIX
+    // mode 0644 whatever the writer's umask, so a file the service makes
+    // anew stays readable to the tray companions of users outside its group.
+    // Windows: as FromFolder.
+    EveryoneReads,
 };
 
 // Windows: gives the existing file at `path` the AdministratorsOnly rights

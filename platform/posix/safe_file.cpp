@@ -213,9 +213,9 @@ FileResult CheckReadable(const std::string& path)
     return {FileStatus::Ok, {}, IdentityOf(info)};
 }
 
-// The rights follow the replaced file whatever `rights` says: on Linux the
-// settings folder's group and mode are what shut out other users.
-FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes, FileRights)
+// The rights follow the replaced file: on Linux the settings folder's group
+// and mode are what shut out other users. Only EveryoneReads sets the mode.
+FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes, FileRights rights)
 {
     const std::string path = ReplacedPath(linkOrPath);
     // The rename would replace even a write-protected file: refuse as a
@@ -248,6 +248,8 @@ FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view byte
     // of group may clear the set-group-ID bit.
     if (group != static_cast<gid_t>(-1))
         (void)::fchown(file.Get(), static_cast<uid_t>(-1), group);
+    if (rights == FileRights::EveryoneReads)
+        mode = 0644;
     if (mode != 0666)
         ::fchmod(file.Get(), mode);
 

@@ -17,7 +17,7 @@ void ServiceStatePublisher::Publish(const ServiceState& state)
     const std::lock_guard<std::mutex> guard(m_lock);
     if (m_written == state)
         return;
-    if (platform::ReplaceWholeFile(m_path, FormatServiceState({state, m_publisher})).status == platform::FileStatus::Ok)
+    if (platform::ReplaceWholeFile(m_path, FormatServiceState({state, m_publisher}), platform::FileRights::EveryoneReads).status == platform::FileStatus::Ok)
         m_written = state;
     else
         m_written.reset();

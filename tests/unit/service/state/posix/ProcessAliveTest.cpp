@@ -1,7 +1,8 @@
 // The companion's liveness check on Linux against real processes: this test's
 // own, the same number with another start time, a child while it lives and
 // once it has ended, a child whose name holds blanks and parentheses. And the
-// service's lock, which only its owner may open.
+// channel's files as other users meet them: the lock only its owner may
+// open; the state every user's companion reads.
 #include "platform/process_identity.h"
 #include "platform/service_process_guard.h"
 
@@ -17,6 +18,7 @@
 #include <fstream>
 
 #include "service/state/ServiceState.h"
+#include "service/state/ServiceStateChannel.h"
 #include "tests/support/TempDir.h"
 
 namespace zsr {
@@ -146,6 +148,28 @@ TEST(ServiceProcessGuard, TheLockIsItsOwnersAlone)
     platform::ServiceProcessGuard guard(folder.Folder());
     EXPECT_TRUE(guard.Acquire(1s, 1s, [] {}));
     EXPECT_EQ(mode(), 0600u) << "narrowed by its owner";
+}
+
+// The service runs with a umask that keeps its logs from other users; the
+// state file must still reach every user's companion, also when it is made
+// anew or found narrowed.
+TEST(ServiceStatePublisher, TheStateFileIsReadableByEveryUserWhateverTheMask)
+{
+    test::TempDir folder;
+    const std::string path = ServiceStatePath(folder.Folder());
+    const auto mode = [&] {
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0);
+        return status.st_mode & 07777;
+    };
+    const mode_t before = ::umask(0027);
+    ServiceStatePublisher publisher(folder.Folder());
+    publisher.Publish(ServiceState {true, {true, 0}, {false, 2}});
+    EXPECT_EQ(mode(), 0644u) << "made anew";
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    publisher.Publish(ServiceState {true, {true, 1}, {false, 2}});
+    EXPECT_EQ(mode(), 0644u) << "rewritten over a narrowed file";
+    ::umask(before);
 }
 
 }  // namespace
