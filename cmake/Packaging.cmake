@@ -30,6 +30,13 @@ install(FILES ${zsr_deb}/zofa-sentrel-tray.desktop DESTINATION /etc/xdg/autostar
 install(FILES ${zsr_deb}/org.zofa-sentrel.service.policy DESTINATION share/polkit-1/actions)
 install(FILES ${zsr_deb}/copyright DESTINATION share/doc/zofa-sentrel)
 install(FILES ${zsr_deb}/lintian-overrides DESTINATION share/lintian/overrides RENAME zofa-sentrel)
+# The packaged service's account and sandbox: a drop-in beside the unit that
+# the program's /install writes, so a build's /install alone still registers
+# the service as root.
+install(FILES ${zsr_deb}/zofa-sentrel.conf DESTINATION /lib/systemd/system/ZSRService.service.d)
+# Members of the settings group start, stop and restart the service.
+install(FILES ${zsr_deb}/zofa-sentrel.rules DESTINATION share/polkit-1/rules.d)
+install(FILES ${zsr_deb}/logrotate DESTINATION /etc/logrotate.d RENAME zofa-sentrel)
 
 # A native package's changelog, compressed reproducibly.
 set(zsr_changelog ${CMAKE_BINARY_DIR}/package-changelog/changelog)
@@ -58,10 +65,10 @@ fetches the files that a download script publishes, over HTTP, as a
 systemd service. A configuration window edits its settings, shows its logs
 and controls the service; a tray companion shows its activity.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# groupadd and groupdel in the maintainer scripts; pkexec for the window's
-# Install and Uninstall.
+# groupadd and useradd in the maintainer scripts; pkexec for the window's
+# Install and Uninstall; logrotate keeps the logs from growing for years.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "passwd")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, logrotate")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${zsr_deb}/postinst ${zsr_deb}/prerm ${zsr_deb}/postrm ${zsr_deb}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)

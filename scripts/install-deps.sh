@@ -12,6 +12,8 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
   clang libclang-rt-14-dev xdotool imagemagick \
   qt6-base-dev fonts-dejavu-core dbus-daemon poppler-utils trayer \
   dpkg-dev fakeroot lintian desktop-file-utils nsis passwd
+# The Debian package's test rotates the logs and scores the service's sandbox.
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends logrotate systemd
 # npm fetches the XML conformance suite; the machine may already have a Node.js
 # of its own (which brings npm), so Debian's is taken only when none is there.
 if ! command -v npm >/dev/null 2>&1; then
