@@ -18,7 +18,7 @@
 # last box up for a look (scripts/systemd-box.sh run ...).
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-cd "$repo"
+cd "$repo" || exit 1
 [ "$(id -u)" = 0 ] || { echo "test-systemd-box.sh boots a container: run it as root" >&2; exit 1; }
 started=$(date +%s)
 
@@ -251,32 +251,43 @@ big_file() { inbox "head -c $2 /dev/urandom >$server/outbox/$1 && sha256sum <$se
 hold_fetch() { inbox "echo 4096 >$server/control/getfile-hold"; }
 release_fetch() { inbox "rm -f $server/control/getfile-hold"; }
 
+# A stop lets the running tick end: the held fetch goes on until the server
+# lets it finish, and the file is named only when whole.
+active_state() { inbox "systemctl show -p ActiveState --value ZSRService"; }
+deactivating() { [ "$(active_state)" = deactivating ]; }
 hold_fetch
-big_file held-stop.bin 300000 >/dev/null
+sum=$(big_file held-stop.bin 300000)
 until_true 60 fetch_begun held-stop.bin
-timeout_us=$(inbox "systemctl show -p TimeoutStopUSec --value ZSRService")
-inbox "systemctl stop ZSRService"
-check "a stop during a held fetch ended in time, not killed (stop time-out $timeout_us)" \
-  [ "$(inbox 'systemctl show -p Result --value ZSRService')" = success ]
-check "  ... and left no partial file" [ -z "$(inbox "ls -A $spool/download | grep -v '^box-down.txt\$'")" ]
-inbox "rm -f $server/outbox/held-stop.bin"
+stop_began=$(date +%s.%N)
+inbox "systemctl stop --no-block ZSRService"
+until_true 30 deactivating
+check "a stop during a held fetch waits for it" deactivating
 release_fetch
+until_true 90 inbox "! systemctl is-active -q ZSRService"
+stop_took=$(awk -v a="$stop_began" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+echo "    the stop took $stop_took s; stop time-out $(inbox "systemctl show -p TimeoutStopUSec --value ZSRService")"
+check "  ... and ended in time, not killed" [ "$(inbox 'systemctl show -p Result --value ZSRService')" = success ]
+check "  ... no partial file remains" [ -z "$(inbox "ls -A $spool/download | grep '^\\.'")" ]
+check "  ... the fetched file is whole" [ "$(inbox "sha256sum <$spool/download/held-stop.bin | cut -d' ' -f1")" = "$sum" ]
+inbox "rm -f $server/outbox/held-stop.bin $spool/download/held-stop.bin"
 
 inbox "systemctl start ZSRService"
 hold_fetch
 sum=$(big_file held-restart.bin 300000)
 until_true 60 fetch_begun held-restart.bin
 old_pid=$(main_pid)
-# Released only once the old process is gone: the restart waits for it.
-inbox "systemctl restart ZSRService"
+inbox "systemctl restart --no-block ZSRService"
+until_true 30 deactivating
+check "a restart during a fetch waits for the old process" deactivating
 release_fetch
 until_true 90 inbox "test -e $server/delivered/held-restart.bin"
-check "restart during a fetch: a new process" [ "$(main_pid)" != "$old_pid" ]
-check "  ... the file arrived once, whole" \
+check "  ... then a new process runs" [ "$(inbox 'systemctl is-active ZSRService')" = active ]
+check "  ... as a new process" [ "$(main_pid)" != "$old_pid" ]
+check "  ... the file fetched once" [ "$(journal_count getFile held-restart.bin)" = 1 ]
+check "  ... arrived once, whole" \
   [ "$(inbox "ls $spool/download | grep -c held-restart; sha256sum <$spool/download/held-restart.bin | cut -d' ' -f1")" = "1
 $sum" ]
 check "  ... confirmed once" [ "$(journal_count confirmFile held-restart.bin)" = 1 ]
-echo "    fetches of held-restart.bin begun: $(journal_count getFile held-restart.bin) (the first cut by the restart)"
 
 # kill -9 of the main process in the middle of a drop folder of uploads.
 inbox "cp $logs/Upload.log /root/upload-before-kill.log"
@@ -320,7 +331,12 @@ as_member sh -c "echo 'written after' >$spool/upload/written-after.txt"
 until_true 60 inbox "test -e $server/received/written-after.txt"
 check "a file held open for writing is not posted (a later file was)" \
   inbox "test -e $spool/upload/being-written.txt && test ! -e $server/received/being-written.txt"
+check "  ... nor archived" inbox "test -z \"\$(ls $spool/upload/UsedFiles | grep being-written)\""
+# A file that could not be attached waits out the upload pause; a restart
+# ends it, so the closed file goes at the next tick.
 inbox "touch /tmp/zsr-writer-go"
+until_true 20 inbox "! systemctl is-active -q zsr-writer"
+member_restarts
 until_true 60 inbox "test -e $server/received/being-written.txt"
 check "  ... once closed, it is posted whole" \
   [ "$(inbox "cat $server/received/being-written.txt")" = "first half second half" ]
@@ -377,10 +393,10 @@ check "remove: no unit left" [ "$(inbox 'systemctl show -p LoadState --value ZSR
 check "remove: no unit file, no drop-in" inbox "test ! -e /etc/systemd/system/ZSRService.service && test ! -e /lib/systemd/system/ZSRService.service.d"
 check "remove: settings kept" [ "$(inbox "sha256sum <$settings")" = "$settings_sum" ]
 check "remove: logs kept" inbox "grep -q Succes $logs/Upload.log"
-check "remove: group and account kept" inbox "getent group zofa-sentrel && getent passwd zofa-sentrel"
+check "remove: group and account kept" quietly inbox "getent group zofa-sentrel && getent passwd zofa-sentrel"
 inbox "apt-get purge -y zofa-sentrel" >/dev/null 2>&1
 check "purge: settings, logs and spool gone" inbox "test ! -e /etc/zofa-sentrel && test ! -e $logs && test ! -e $spool"
-check "purge: account and group stay" inbox "getent group zofa-sentrel && getent passwd zofa-sentrel"
+check "purge: account and group stay" quietly inbox "getent group zofa-sentrel && getent passwd zofa-sentrel"
 
 #############################################################################
 echo "--- box 2: the upgrade from the release before the account ($RELEASE_COMMIT)"
