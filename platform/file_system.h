@@ -1,5 +1,6 @@
-// The few file-system operations the transfer cycles need: existence checks,
-// folder creation and removal, on 8-bit paths in the system code page.
+// The few file-system operations the transfer cycles need: existence and
+// access checks, folder creation and removal, on 8-bit paths in the system
+// code page.
 #pragma once
 
 #include <string>
@@ -21,5 +22,10 @@ bool CreateFolderWithParents(const std::string& path);
 bool LinkExists(const std::string& path);
 
 bool RemoveFile(const std::string& path);
+
+// Whether this process may list the folder at `path` and reach what is in it
+// (POSIX: read and search rights, as the effective user). When not, `reason`
+// gets the system's text for why (no such folder, access denied...).
+bool CanEnterFolder(const std::string& path, std::string& reason);
 
 }  // namespace zsr::platform

@@ -1,8 +1,9 @@
 // One service process per program folder at a time. A stop is reported while
 // the last tick may still run, so a new start must wait until the old process
 // has let go of the folders. The guard is the file "ZSRService.lock" in the
-// program folder: POSIX locks it, Windows holds it open without sharing (and
-// only the system and administrators may open it). The system lets go of
+// program folder: POSIX locks it (and only the service's account may open it),
+// Windows holds it open without sharing (and only the system and
+// administrators may open it). The system lets go of
 // either when the process ends, however it ends.
 #pragma once
 
@@ -10,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace zsr::platform {
 
@@ -34,12 +34,5 @@ public:
 private:
     std::unique_ptr<Impl> m_impl;
 };
-
-// Whether the service's process runs, for tray companions: any user may ask,
-// and asking neither grants nor holds anything a starting service waits for.
-// POSIX: whether a process holds the guard of `programFolder`. Windows:
-// whether the Service Control Manager reports `serviceName` running or paused
-// with a process that has not ended.
-bool ServiceProcessRunning(std::string_view serviceName, const std::string& programFolder);
 
 }  // namespace zsr::platform

@@ -5,16 +5,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <syslog.h>
 
 namespace zsr::platform {
 
 void ReportEventLogError(const std::string& source, const std::string& text)
 {
-    // openlog keeps the identity pointer until closelog, so both stay together here.
-    ::openlog(source.c_str(), LOG_PID, LOG_DAEMON);
-    ::syslog(LOG_ERR, "%s", text.c_str());
-    ::closelog();
+    // openlog keeps the identity pointer until closelog, so both stay together
+    // here; and the identity is the process's, so two threads with different
+    // sources (the stop's and a tick's) take turns, each entry under its own.
+    {
+        static std::mutex turn;
+        const std::lock_guard<std::mutex> guard(turn);
+        ::openlog(source.c_str(), LOG_PID, LOG_DAEMON);
+        ::syslog(LOG_ERR, "%s", text.c_str());
+        ::closelog();
+    }
     if (!std::getenv("INVOCATION_ID")) {
         std::fprintf(stderr, "%s: %s\n", source.c_str(), text.c_str());
         std::fflush(stderr);

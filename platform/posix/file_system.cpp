@@ -2,8 +2,11 @@
 #include "platform/file_system.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/posix/system_error_text.h"
 
 namespace zsr::platform {
 
@@ -58,6 +61,27 @@ bool LinkExists(const std::string& path)
 bool RemoveFile(const std::string& path)
 {
     return unlink(path.c_str()) == 0;
+}
+
+bool CanEnterFolder(const std::string& path, std::string& reason)
+{
+    if (path.empty()) {
+        reason = SystemErrorText(ENOENT);
+        return false;
+    }
+    // Opening it proves a folder that may be read; the search right is asked
+    // of the effective user, the one the service's files are reached as.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = SystemErrorText(errno);
+        return false;
+    }
+    ::close(fd);
+    if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
+        reason = SystemErrorText(errno);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zsr::platform

@@ -1,10 +1,13 @@
 // POSIX: an open-file-description write lock on "ZSRService.lock". The kernel
-// drops it when the process ends; F_OFD_GETLK asks without taking it.
+// drops it when the process ends. The file is its owner's alone (0600): anyone
+// who may open it may lock it, and a lock held by someone else would keep the
+// service from starting.
 #include "platform/service_process_guard.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -21,6 +24,19 @@ struct flock WholeFile(short type)
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     return lock;
+}
+
+// A file made by an earlier version is readable by all (0644); its owner
+// takes the others' rights away.
+void NarrowToOwner(int fd, const std::string& path)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw Error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    if ((status.st_mode & 0077) == 0 || status.st_uid != ::geteuid())
+        return;
+    if (::fchmod(fd, status.st_mode & 0700) != 0)
+        throw Error("Cannot set the rights of file \"" + path + "\". " + std::strerror(errno));
 }
 
 }  // namespace
@@ -45,9 +61,10 @@ bool ServiceProcessGuard::Acquire(
     std::chrono::milliseconds bound, std::chrono::milliseconds step, const std::function<void()>& stillWaiting)
 {
     if (m_impl->fd < 0) {
-        m_impl->fd = ::open(m_impl->path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        m_impl->fd = ::open(m_impl->path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_impl->fd < 0)
             throw Error("Cannot open file \"" + m_impl->path + "\". " + std::strerror(errno));
+        NarrowToOwner(m_impl->fd, m_impl->path);
     }
     const auto deadline = std::chrono::steady_clock::now() + bound;
     auto nextCall = std::chrono::steady_clock::now() + step;
@@ -66,17 +83,6 @@ bool ServiceProcessGuard::Acquire(
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-}
-
-bool ServiceProcessRunning(std::string_view, const std::string& programFolder)
-{
-    const int fd = ::open(LockPath(programFolder).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct flock lock = WholeFile(F_RDLCK);
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
 }
 
 }  // namespace zsr::platform

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/win32/link_reparse.h"
+#include "platform/win32/system_error_text.h"
 
 namespace zsr::platform {
 
@@ -69,6 +70,31 @@ bool LinkExists(const std::string& path)
 bool RemoveFile(const std::string& path)
 {
     return DeleteFileA(path.c_str()) != 0;
+}
+
+bool CanEnterFolder(const std::string& path, std::string& reason)
+{
+    // The folder's own name, without a trailing separator (a drive's root keeps it).
+    std::string folder = path;
+    while (folder.size() > 1 && IsSeparator(folder.back()) && folder[folder.size() - 2] != ':')
+        folder.pop_back();
+    HANDLE handle = folder.empty() ? INVALID_HANDLE_VALUE
+                                   : CreateFileA(folder.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = SystemErrorText(folder.empty() ? ERROR_PATH_NOT_FOUND : GetLastError());
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION information {};
+    const bool isFolder = GetFileInformationByHandle(handle, &information)
+        && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(handle);
+    if (!isFolder) {
+        reason = SystemErrorText(ERROR_DIRECTORY);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zsr::platform

@@ -5,9 +5,6 @@
 // service from starting. The system closes it when the process ends, however
 // it ends. A named object would not do: any user may make or wait on a
 // global name, and private namespaces are not there under Wine.
-//
-// Whether the service runs is asked of the Service Control Manager, which
-// any user may query and which holds nothing a starting service waits for.
 #include "platform/service_process_guard.h"
 
 #include <windows.h>
@@ -51,19 +48,6 @@ public:
 private:
     PSECURITY_DESCRIPTOR m_descriptor = nullptr;
 };
-
-// Whether the process `processId` has ended. Where the asker may not look at
-// it (a standard user and a process of the system account), the manager's
-// word stands.
-bool ProcessEnded(DWORD processId)
-{
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
-    if (!process)
-        return GetLastError() != ERROR_ACCESS_DENIED;
-    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-    CloseHandle(process);
-    return ended;
-}
 
 }  // namespace
 
@@ -130,33 +114,6 @@ bool ServiceProcessGuard::Acquire(
             nextCall = now + step;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
-bool ServiceProcessRunning(std::string_view serviceName, const std::string&)
-{
-    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-    if (!manager)
-        return false;
-    SC_HANDLE service = OpenServiceA(manager, std::string(serviceName).c_str(), SERVICE_QUERY_STATUS);
-    SERVICE_STATUS_PROCESS status {};
-    DWORD size = 0;
-    const bool queried = service
-        && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof status, &size);
-    if (service)
-        CloseServiceHandle(service);
-    CloseServiceHandle(manager);
-    if (!queried || status.dwProcessId == 0)
-        return false;
-    switch (status.dwCurrentState) {
-    case SERVICE_RUNNING:
-    case SERVICE_PAUSED:
-    case SERVICE_PAUSE_PENDING:
-    case SERVICE_CONTINUE_PENDING:
-        // Wine's manager goes on naming a killed service's process.
-        return !ProcessEnded(status.dwProcessId);
-    default:
-        return false;
     }
 }
 

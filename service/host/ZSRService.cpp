@@ -5,6 +5,7 @@
 #include "common/settings/Settings.h"
 #include "base/Text.h"
 #include "common/version/VersionText.h"
+#include "service/host/FoldersNotEntered.h"
 #include "platform/paths.h"
 
 namespace zsr {
@@ -91,6 +92,13 @@ void TZSRService::ServiceStart()
 
     ArchiveFolder = UploadRoot + "UsedFiles" + separator;
     VersionCaption = VersionText();
+
+    // Once per start: a folder the service's account cannot enter shows in
+    // the event log by name, not only as the failures of its ticks.
+    if (m_eventLogReport) {
+        for (const std::string& text : FoldersNotEntered(*this))
+            m_eventLogReport(text);
+    }
 
     // Last: everything the ticks read is in place, and the first tick of each
     // direction comes one interval from now.

@@ -27,8 +27,9 @@ public:
         const DiskSpace& disk = SystemDiskSpace());
     ~TZSRService();
 
-    // Where ServiceStart reports a settings file it had to ignore (the frame
-    // gives the event log); without one the report is dropped.
+    // Where ServiceStart reports a settings file it had to ignore and each
+    // configured folder it cannot enter (the frame gives the event log);
+    // without one the reports are dropped.
     void SetEventLogReport(std::function<void(const std::string&)> report) { m_eventLogReport = std::move(report); }
 
     void ServiceStart();

@@ -1,16 +1,28 @@
-// The published state's text: "running=1", "upload=1,2", "download=0,2".
+// The published state's text: "running=1", "upload=1,2", "download=0,2",
+// "process=<id>,<start>".
 #include "service/state/ServiceState.h"
 
+#include <charconv>
 #include <vector>
 
 namespace zsr {
 namespace {
 
-constexpr std::string_view kHeader = "ZSRServiceState 1";
+// Version 1 had no process line: a companion asked the service's lock whether
+// the process lived, and the lock is now the service account's alone. The
+// number changed with the format, so a companion of version 1 still running
+// after an upgrade reads a version 2 file as no state at all, that is "not
+// running": it shows no icons until it is started again, never stale ones.
+constexpr std::string_view kHeader = "ZSRServiceState 2";
 
 std::string DirectionText(const DirectionState& direction)
 {
     return std::string(direction.SwitchedOn ? "1" : "0") + "," + std::to_string(direction.Indication);
+}
+
+std::string ProcessText(const platform::ProcessIdentity& process)
+{
+    return std::to_string(process.Id) + "," + std::to_string(process.Start);
 }
 
 bool ParseFlag(std::string_view text, bool& flag)
@@ -29,6 +41,22 @@ bool ParseDirection(std::string_view text, DirectionState& direction)
     return ParseFlag(text.substr(0, 1), direction.SwitchedOn);
 }
 
+// Decimal digits only, the whole text.
+bool ParseNumber(std::string_view text, uint64_t& number)
+{
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseProcess(std::string_view text, platform::ProcessIdentity& process)
+{
+    const size_t comma = text.find(',');
+    return comma != std::string_view::npos && ParseNumber(text.substr(0, comma), process.Id)
+        && ParseNumber(text.substr(comma + 1), process.Start);
+}
+
 std::vector<std::string_view> Lines(std::string_view text)
 {
     std::vector<std::string_view> lines;
@@ -42,18 +70,21 @@ std::vector<std::string_view> Lines(std::string_view text)
 
 }  // namespace
 
-std::string FormatServiceState(const ServiceState& state)
+std::string FormatServiceState(const PublishedServiceState& published)
 {
+    const ServiceState& state = published.State;
     return std::string(kHeader) + "\n" + "running=" + (state.Running ? "1" : "0") + "\n"
-        + "upload=" + DirectionText(state.Upload) + "\n" + "download=" + DirectionText(state.Download) + "\n";
+        + "upload=" + DirectionText(state.Upload) + "\n" + "download=" + DirectionText(state.Download) + "\n"
+        + "process=" + ProcessText(published.Publisher) + "\n";
 }
 
-std::optional<ServiceState> ParseServiceState(std::string_view text)
+std::optional<PublishedServiceState> ParseServiceState(std::string_view text)
 {
     const std::vector<std::string_view> lines = Lines(text);
-    if (lines.size() != 4 || lines[0] != kHeader)
+    if (lines.size() != 5 || lines[0] != kHeader)
         return std::nullopt;
-    ServiceState state;
+    PublishedServiceState published;
+    ServiceState& state = published.State;
     const auto value = [](std::string_view line, std::string_view name) -> std::optional<std::string_view> {
         if (line.substr(0, name.size()) != name || line.substr(name.size(), 1) != "=")
             return std::nullopt;
@@ -62,10 +93,12 @@ std::optional<ServiceState> ParseServiceState(std::string_view text)
     const auto running = value(lines[1], "running");
     const auto upload = value(lines[2], "upload");
     const auto download = value(lines[3], "download");
-    if (!running || !upload || !download || !ParseFlag(*running, state.Running)
-        || !ParseDirection(*upload, state.Upload) || !ParseDirection(*download, state.Download))
+    const auto process = value(lines[4], "process");
+    if (!running || !upload || !download || !process || !ParseFlag(*running, state.Running)
+        || !ParseDirection(*upload, state.Upload) || !ParseDirection(*download, state.Download)
+        || !ParseProcess(*process, published.Publisher))
         return std::nullopt;
-    return state;
+    return published;
 }
 
 }  // namespace zsr

@@ -2,40 +2,44 @@
 #include "service/state/ServiceStateChannel.h"
 
 #include "platform/safe_file.h"
-#include "platform/service_process_guard.h"
 
 namespace zsr {
 
 std::string ServiceStatePath(const std::string& programFolder) { return programFolder + "ZSRService.state"; }
 
-ServiceStatePublisher::ServiceStatePublisher(std::string programFolder) : m_path(ServiceStatePath(programFolder)) {}
+ServiceStatePublisher::ServiceStatePublisher(std::string programFolder, const platform::ProcessIdentity& publisher)
+    : m_path(ServiceStatePath(programFolder)), m_publisher(publisher)
+{
+}
 
 void ServiceStatePublisher::Publish(const ServiceState& state)
 {
     const std::lock_guard<std::mutex> guard(m_lock);
     if (m_written == state)
         return;
-    if (platform::ReplaceWholeFile(m_path, FormatServiceState(state)).status == platform::FileStatus::Ok)
+    if (platform::ReplaceWholeFile(m_path, FormatServiceState({state, m_publisher})).status == platform::FileStatus::Ok)
         m_written = state;
     else
         m_written.reset();
 }
 
-ServiceState ReadServiceState(const std::string& programFolder, const std::function<bool()>& processAlive)
+ServiceState ReadServiceState(const std::string& programFolder, const ProcessAliveCheck& processAlive)
 {
     std::string bytes;
     if (platform::ReadWholeFile(ServiceStatePath(programFolder), bytes, platform::ReadSharing::AllowAll).status
         != platform::FileStatus::Ok)
         return {};
-    std::optional<ServiceState> state = ParseServiceState(bytes);
-    if (!state || !state->Running || !processAlive())
+    const std::optional<PublishedServiceState> published = ParseServiceState(bytes);
+    if (!published || !published->State.Running || !processAlive(published->Publisher))
         return {};
-    return *state;
+    return published->State;
 }
 
 ServiceState ReadServiceState(const std::string& programFolder)
 {
-    return ReadServiceState(programFolder, [&] { return platform::ServiceProcessRunning(kServiceName, programFolder); });
+    return ReadServiceState(programFolder, [](const platform::ProcessIdentity& publisher) {
+        return platform::ServiceProcessAlive(kServiceName, publisher);
+    });
 }
 
 }  // namespace zsr

@@ -93,6 +93,28 @@ TEST(ServiceFrame, ASettingsFileThatIsNoFileIsReportedAndTheServiceRunsAndStops)
     }
 }
 
+// A configured folder that the service cannot enter is named at the start,
+// under the service's name; the service runs on.
+TEST(ServiceFrame, EachFolderItCannotEnterIsNamedInTheEventLogAtTheStart)
+{
+    ServiceFolders folders;
+    const std::string upload = folders.program.File("no upload") + "/";
+    const std::string download = folders.program.File("no download") + "/";
+    folders.WriteOptions("[Upload]\r\nRoot=" + upload + "\r\nPhp=http://127.0.0.1:9/u.php\r\n[Download]\r\nRoot="
+        + download + "\r\nPhp=http://127.0.0.1:9/d.php\r\n");
+    const std::string socketPath = "/tmp/zsr-notify-" + std::to_string(::getpid());
+    ::unlink(socketPath.c_str());
+    NotifySocket notify(socketPath);
+    folders.service.Start({{"NOTIFY_SOCKET", socketPath}});
+
+    EXPECT_EQ(notify.Next(10'000), "READY=1");
+    EXPECT_EQ(folders.service.Stop(), 0);
+    ::unlink(socketPath.c_str());
+    EXPECT_EQ(folders.service.ErrorOutput(),
+        "ZSRService: The folder \"" + upload + "\" of the upload cannot be entered: No such file or directory\n"
+        "ZSRService: The folder \"" + download + "\" of the download cannot be entered: No such file or directory\n");
+}
+
 // A log file that exists but cannot be read fails ServiceStart.
 TEST(ServiceFrame, AFailedStartGoesToTheEventLogAndEndsTheProgramWithAnError)
 {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/paths.h"
+#include "platform/process_identity.h"
 #include "platform/service_process_guard.h"
 #include "platform/win32/system_error_text.h"
 #include "service/state/ServiceState.h"
@@ -177,13 +178,22 @@ TEST_F(ServiceProgramTest, WhatTheTrayAsksHoldsNothingAndTellsRunningFromStopped
         while (askers.asking)
             ReadServiceState(m_folder.Folder());
     });
-    const auto running = [&] { return platform::ServiceProcessRunning(kServiceName, m_folder.Folder()); };
+    // Whether the process that the state file names lives, as the companion asks.
+    const auto publisher = [&]() -> platform::ProcessIdentity {
+        const auto published = ParseServiceState(ReadFileBytes(ServiceStatePath(m_folder.Folder())));
+        return published ? published->Publisher : platform::ProcessIdentity {};
+    };
+    const auto running = [&] { return platform::ServiceProcessAlive(kServiceName, publisher()); };
 
     ASSERT_EQ(RunProgram(m_program, "/install /silent"), 0u);
     EXPECT_FALSE(running()) << "installed, not started";
     ASSERT_TRUE(StartTheService());
     EXPECT_TRUE(Eventually([] { return StateInManager() == SERVICE_RUNNING; }, 100)) << "started within five seconds";
     EXPECT_TRUE(running());
+    EXPECT_EQ(publisher().Id, ProcessInManager()) << "the service names its own process";
+    EXPECT_NE(publisher().Start, 0u);
+    EXPECT_FALSE(platform::ServiceProcessAlive(kServiceName, {publisher().Id + 4, publisher().Start}))
+        << "another process than the one the manager names";
     ASSERT_TRUE(SendControl(SERVICE_CONTROL_PAUSE));
     EXPECT_TRUE(Eventually([] { return StateInManager() == SERVICE_PAUSED; }));
     EXPECT_TRUE(running()) << "paused";

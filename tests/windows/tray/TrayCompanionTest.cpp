@@ -347,10 +347,14 @@ TEST(NotificationArea, ReportsTheClicksTheShellsStartAndThePoll)
 
 class TrayCompanionTest : public ::testing::Test {
 protected:
-    void Publish(const ServiceState& state) { m_publisher.Publish(state); }
+    // As the stand-in service would: the companion asks the manager whether
+    // the process the state names is the service's, so the state names it.
+    void Publish(const ServiceState& state)
+    {
+        ServiceStatePublisher(m_folder.Folder(), {test::ProcessInManager(), 0}).Publish(state);
+    }
 
     test::TempDir m_folder;
-    ServiceStatePublisher m_publisher {m_folder.Folder()};
 };
 
 TEST_F(TrayCompanionTest, IconsFollowTheServiceState)

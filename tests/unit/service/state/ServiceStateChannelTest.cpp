@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/event_loop.h"
 #include "platform/service_process_guard.h"
@@ -49,14 +50,23 @@ private:
 TEST(ServiceStateChannel, ACompanionSeesTheStateWhileTheProcessLives)
 {
     test::TempDir folder;
+    const platform::ProcessIdentity service {4242, 987654321};
     bool alive = true;
-    const auto read = [&] { return ReadServiceState(folder.Folder(), [&] { return alive; }); };
+    std::vector<platform::ProcessIdentity> asked;
+    const auto read = [&] {
+        return ReadServiceState(folder.Folder(), [&](const platform::ProcessIdentity& publisher) {
+            asked.push_back(publisher);
+            return alive;
+        });
+    };
     EXPECT_FALSE(read().Running) << "nothing published yet";
+    EXPECT_TRUE(asked.empty()) << "no process to ask about";
 
-    ServiceStatePublisher publisher(folder.Folder());
+    ServiceStatePublisher publisher(folder.Folder(), service);
     const ServiceState running {true, {true, 1}, {false, 2}};
     publisher.Publish(running);
     EXPECT_EQ(read(), running);
+    EXPECT_EQ(asked, std::vector<platform::ProcessIdentity> {service}) << "the publisher is the one asked about";
 
     publisher.Publish({false, {true, 1}, {false, 2}});
     EXPECT_FALSE(read().Running) << "stopped";
@@ -64,6 +74,43 @@ TEST(ServiceStateChannel, ACompanionSeesTheStateWhileTheProcessLives)
     publisher.Publish(running);
     alive = false;
     EXPECT_FALSE(read().Running) << "the process is gone, the file still says running";
+}
+
+// What a companion makes of the file's text, with the publishing process alive.
+TEST(ServiceStateChannel, OnlyAWholeStateOfThisVersionShowsRunning)
+{
+    test::TempDir folder;
+    const std::string head = "ZSRServiceState 2\nrunning=1\nupload=1,1\ndownload=0,2\n";
+    const ServiceState shown {true, {true, 1}, {false, 2}};
+    const struct {
+        const char* rule;
+        std::string text;
+        ServiceState expected;
+    } rows[] = {
+        {"version 2, whole", head + "process=4242,77\n", shown},
+        {"version 2, no final line end", head + "process=4242,77", shown},
+        {"version 2, stopped", "ZSRServiceState 2\nrunning=0\nupload=1,1\ndownload=0,2\nprocess=4242,77\n", {}},
+        {"version 1, as an earlier service wrote it", "ZSRServiceState 1\nrunning=1\nupload=1,1\ndownload=0,2\n", {}},
+        {"no process line", head, {}},
+        {"a garbled process line", head + "process=4242;77\n", {}},
+        {"a process line without its start", head + "process=4242\n", {}},
+        {"an extra line", head + "process=4242,77\nextra=1\n", {}},
+        {"Windows line ends", "ZSRServiceState 2\r\nrunning=1\r\nupload=1,1\r\ndownload=0,2\r\nprocess=4242,77\r\n", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rule);
+        test::WriteFileBytes(ServiceStatePath(folder.Folder()), row.text);
+        std::optional<platform::ProcessIdentity> asked;
+        EXPECT_EQ(ReadServiceState(folder.Folder(),
+                      [&](const platform::ProcessIdentity& publisher) {
+                          asked = publisher;
+                          return true;
+                      }),
+            row.expected);
+        if (row.expected.Running) {
+            EXPECT_EQ(asked, (platform::ProcessIdentity {4242, 77}));
+        }
+    }
 }
 
 TEST(ServiceStateChannel, NothingIsWrittenWhenNothingChanged)
@@ -76,7 +123,8 @@ TEST(ServiceStateChannel, NothingIsWrittenWhenNothingChanged)
     publisher.Publish({true, {true, 0}, {true, 0}});
     EXPECT_EQ(test::ReadFileBytes(path), "marker");
     publisher.Publish({true, {true, 1}, {true, 0}});
-    EXPECT_EQ(ParseServiceState(test::ReadFileBytes(path)), (ServiceState {true, {true, 1}, {true, 0}}));
+    EXPECT_EQ(ParseServiceState(test::ReadFileBytes(path)),
+        (PublishedServiceState {{true, {true, 1}, {true, 0}}, platform::CurrentProcessIdentity()}));
 }
 
 TEST(ServiceStateChannel, AFailedWriteIsTriedAgainWithTheNextChange)
@@ -96,9 +144,15 @@ TEST(ServiceStateFollower, PublishesTheServicesIndicationsAndRunningState)
     platform::EventLoop loop;
     TZSRService service(loop, folder.Folder());
     ServiceStatePublisher publisher(folder.Folder());
-    const auto published = [&] { return ParseServiceState(test::ReadFileBytes(ServiceStatePath(folder.Folder()))); };
+    const auto published = [&]() -> std::optional<ServiceState> {
+        const auto text = ParseServiceState(test::ReadFileBytes(ServiceStatePath(folder.Folder())));
+        if (!text)
+            return std::nullopt;
+        EXPECT_EQ(text->Publisher, platform::CurrentProcessIdentity()) << "the service's own process";
+        return text->State;
+    };
 
-    test::WriteFileBytes(ServiceStatePath(folder.Folder()), FormatServiceState({true, {true, 0}, {true, 0}}));
+    test::WriteFileBytes(ServiceStatePath(folder.Folder()), FormatServiceState({{true, {true, 0}, {true, 0}}, {1, 2}}));
     ServiceStateFollower follower(service, publisher);
     EXPECT_EQ(published(), ServiceState {}) << "what an earlier process left is replaced";
 
@@ -107,7 +161,10 @@ TEST(ServiceStateFollower, PublishesTheServicesIndicationsAndRunningState)
     follower.SetRunning(true);
     EXPECT_EQ(published(), (ServiceState {true, {false, 2}, {true, 2}}));
     service.DownloadActivity.Set(ActivityIndication::Busy);
-    EXPECT_EQ(ReadServiceState(folder.Folder(), [] { return true; }), (ServiceState {true, {false, 2}, {true, 1}}));
+    const auto thisProcess = [](const platform::ProcessIdentity& publisher) {
+        return publisher == platform::CurrentProcessIdentity();
+    };
+    EXPECT_EQ(ReadServiceState(folder.Folder(), thisProcess), (ServiceState {true, {false, 2}, {true, 1}}));
     service.ServiceStop();
     follower.SetRunning(false);
     EXPECT_FALSE(published()->Running);
