@@ -135,10 +135,12 @@ uploads_named() {   # how many posts carried a file of this name (the client pos
   inbox "grep -F '\"script\":\"upload\"' $server/journal.log 2>/dev/null | grep -cF '/$1\"'"
 }
 fetch_begun() { [ "$(journal_count getFile "$1")" -ge 1 ]; }
+# A heading with the seconds since the start, so the slow parts show.
+section() { echo "--- [$(($(date +%s) - started)) s] $*"; }
 main_pid() { inbox "systemctl show -p MainPID --value ZSRService.service"; }
 
 #############################################################################
-echo "--- box 1: install, transfers, limits, sandbox, stop and kill, service control, logrotate, removal"
+section "box 1: install, transfers, limits, sandbox, stop and kill, service control, logrotate, removal"
 boot_box
 inbox "useradd --no-create-home --shell /usr/sbin/nologin $outsider"
 
@@ -172,6 +174,7 @@ inbox "systemctl stop zsr-lock-holder"
 inbox "timeout 60 systemctl start ZSRService"
 check "once the lock is free it is 'active'" [ "$(inbox 'systemctl is-active ZSRService')" = active ]
 
+section "both ways"
 # --- 2: both ways against the demo scripts, settings written by a member.
 serve_demo || { echo "FAIL the demo scripts could not be served in the box" >&2; exit 1; }
 inbox "usermod -aG zofa-sentrel $member"
@@ -190,6 +193,7 @@ check "the fetched file belongs to the account" \
   [ "$(inbox "stat -c %U $spool/download/box-down.txt")" = zofa-sentrel ]
 check "a member reads the fetched file" quietly as_member cat "$spool/download/box-down.txt"
 
+section "exposure"
 # --- 4: the sandbox's exposure score (files moved under it above).
 security=$(inbox "systemd-analyze security --no-pager ZSRService.service" 2>&1)
 echo "$security" | sed 's/^/    /'
@@ -197,6 +201,7 @@ exposure=$(sed -n 's/.*Overall exposure level for ZSRService.service: \([0-9.]*\
 echo "    exposure: ${exposure:-none}"
 check "overall exposure 2.0 or less (OK)" awk -v e="${exposure:-99}" 'BEGIN { exit !(e <= 2.0) }'
 
+section "the account's limits"
 # --- 3: what the account may not touch, whatever a member writes.
 # Each row: a member's settings, a restart, then the direction's log has grown
 # by the failure's record (or the start's event log names the folder).
@@ -246,6 +251,7 @@ check "no cron job ran" inbox "test ! -e /tmp/zsr-cron-ran"
 spool_settings
 member_restarts
 
+section "stop, restart, kill, a file being written"
 # --- 5: stop and restart during a fetch, kill -9 while uploading, a file being written.
 big_file() { inbox "head -c $2 /dev/urandom >$server/outbox/$1 && sha256sum <$server/outbox/$1 | cut -d' ' -f1"; }
 hold_fetch() { inbox "echo 4096 >$server/control/getfile-hold"; }
@@ -341,6 +347,7 @@ until_true 60 inbox "test -e $server/received/being-written.txt"
 check "  ... once closed, it is posted whole" \
   [ "$(inbox "cat $server/received/being-written.txt")" = "first half second half" ]
 
+section "logrotate"
 # --- 9: logrotate forced while the service writes its upload log.
 as_member sh -c "for i in \$(seq -w 1 60); do echo \"rotation \$i\" >$spool/upload/rot-\$i.txt; done"
 until_true 60 inbox "grep -q 'Succes>.*rot-' $logs/Upload.log"
@@ -362,6 +369,7 @@ check "no record in both${doubled:+:$doubled}" [ -z "$doubled" ]
 check "the rotated file is not written again" [ "$(inbox "stat -c '%s %Y' $logs/Upload.log.1")" = "$rotated" ]
 check "the new log 640, the account's, in the group" [ "$(inbox "stat -c '%a %U %G' $logs/Upload.log")" = "640 zofa-sentrel zofa-sentrel" ]
 
+section "service control"
 # --- 8: the configuration window's service control against this systemd.
 inbox "printf '[Service]\nExecStart=/bin/sleep infinity\n' >/etc/systemd/system/zsr-other.service && systemctl daemon-reload"
 check "a member stops the service through the window's calls" \
@@ -386,6 +394,7 @@ check "Install through pkexec without an agent is refused, and the window's box 
   [ "$told" = "box: The system did not allow $programs/ZOFASentrelService /install to run as administrator." ]
 inbox "systemctl start ZSRService"
 
+section "remove and purge"
 # --- 7: removal keeps settings, logs, group and account; purge the rest.
 settings_sum=$(inbox "sha256sum <$settings")
 inbox "apt-get remove -y zofa-sentrel" >/dev/null 2>&1
@@ -399,7 +408,7 @@ check "purge: settings, logs and spool gone" inbox "test ! -e /etc/zofa-sentrel 
 check "purge: account and group stay" quietly inbox "getent group zofa-sentrel && getent passwd zofa-sentrel"
 
 #############################################################################
-echo "--- box 2: the upgrade from the release before the account ($RELEASE_COMMIT)"
+section "box 2: the upgrade from the release before the account ($RELEASE_COMMIT)"
 boot_box
 inbox "apt-get install -y /root/release/$(basename "$release_deb")" >/dev/null 2>&1
 check "the release installs and runs" [ "$(inbox 'systemctl is-active ZSRService')" = active ]
