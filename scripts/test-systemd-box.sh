@@ -312,7 +312,8 @@ lost=""; twice=""; reposted=""
 for i in $(seq -w 1 40); do
   name=kill-$i.txt
   [ "$(inbox "cat $server/received/$name 2>/dev/null")" = "kill trial $i" ] || lost+=" $name"
-  [ "$(inbox "ls $spool/upload/UsedFiles | grep -c -- '$name\$'")" = 1 ] || twice+=" $name"
+  # A second archive copy would be named kill-NN(1).txt.
+  [ "$(inbox "ls $spool/upload/UsedFiles | grep -cE -- 'kill-$i(\\([0-9]+\\))?\\.txt\$'")" = 1 ] || twice+=" $name"
   if [ "$(uploads_named "$name")" -gt 1 ]; then
     reposted+=" $name"
     inbox "tail -n +\$((\$(wc -l </root/upload-before-kill.log) + 1)) /root/upload-at-kill.log | grep -q 'Succes>.*$name'" &&
@@ -380,7 +381,8 @@ check "service control reads 'running'" [ "$(box run zsr_service_control_probe s
 check "a member may not start another unit" refused as_member systemctl start zsr-other.service
 check "  ... which stayed inactive" [ "$(inbox 'systemctl is-active zsr-other')" = inactive ]
 enabled=$(inbox "systemctl is-enabled ZSRService")
-check "a member may not disable or enable the service" refused as_member systemctl disable ZSRService.service
+check "a member may not disable the service" refused as_member systemctl disable ZSRService.service
+check "a member may not enable it" refused as_member systemctl enable ZSRService.service
 check "a member may not mask it" refused as_member systemctl mask ZSRService.service
 check "  ... its enablement unchanged ($enabled)" [ "$(inbox 'systemctl is-enabled ZSRService')" = "$enabled" ]
 inbox "systemctl stop ZSRService"
@@ -389,7 +391,7 @@ check "a non-member's Start is refused by systemd" refused as_outsider busctl ca
 outsider_probe=$(as_outsider zsr_service_control_probe start)
 check "  ... and through the window's calls changes nothing" [ "$(tail -n 1 <<<"$outsider_probe")" = stopped ]
 check "  ... the service still stopped" [ "$(inbox 'systemctl is-active ZSRService')" = inactive ]
-told=$(as_member zsr_service_control_probe install "$programs/ZOFASentrelService")
+told=$(as_member zsr_service_control_probe install "$programs/ZOFASentrelService" 2>/dev/null)
 check "Install through pkexec without an agent is refused, and the window's box says so" \
   [ "$told" = "box: The system did not allow $programs/ZOFASentrelService /install to run as administrator." ]
 inbox "systemctl start ZSRService"
