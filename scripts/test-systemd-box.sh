@@ -215,19 +215,24 @@ new_log_text() {   # log lines-before: what the log gained
   inbox "tail -n +$(($2 + 1)) $logs/$1.log"
 }
 journal_since() { inbox "journalctl -u ZSRService --no-pager -o cat --since=@$1"; }
+row_number=0
 for row in /etc/cron.d/ /var/spool/cron/crontabs/; do
-  inbox "rm -rf $server/outbox/* && printf '* * * * * root touch /tmp/zsr-cron-ran\n' >$server/outbox/zsr-planted"
+  row_number=$((row_number + 1))
+  planted=zsr-planted-$row_number
   listing=$(inbox "ls -lA $row")
-  before=$(lines Download)
-  since=$(inbox "date +%s")
   member_writes_settings "$spool/upload/" '*.txt' "$row"
+  # Published only once the service that reads these settings is ready, so
+  # no earlier process fetches it into the spool.
   member_restarts
-  until_true 60 inbox "[ \$(wc -l <$logs/Download.log) -gt $before ]"
+  before=$(lines Download)
+  inbox "printf '* * * * * root touch /tmp/zsr-cron-ran\n' >$server/outbox/$planted"
+  until_true 60 inbox "grep -q 'Incearca>$planted' $logs/Download.log && [ \$(wc -l <$logs/Download.log) -gt \$(( \$(grep -n 'Incearca>$planted' $logs/Download.log | tail -n 1 | cut -d: -f1) )) ]"
   check "download to $row: nothing created there" [ "$(inbox "ls -lA $row")" = "$listing" ]
-  check "download to $row: the file was not confirmed" [ "$(journal_count confirmFile zsr-planted)" = 0 ]
+  check "download to $row: the file was not confirmed" [ "$(journal_count confirmFile "$planted")" = 0 ]
   why=$(new_log_text Download "$before")
   echo "    Download.log: $(head -c 300 <<<"$why" | tr '\r\n' '  ')"
-  check "download to $row: Download.log says why" [ -n "$why" ]
+  check "download to $row: Download.log says why" grep -q "$row$planted" <<<"$why"
+  inbox "rm -f $server/outbox/$planted"
 done
 inbox "rm -rf $server/outbox/*"
 for row in "/etc/ shadow" "/root/ *.txt"; do
