@@ -22,8 +22,9 @@ cd "$repo" || exit 1
 [ "$(id -u)" = 0 ] || { echo "test-systemd-box.sh boots a container: run it as root" >&2; exit 1; }
 started=$(date +%s)
 
-# The last release before the service had its own account: the upgrade's start.
-RELEASE_COMMIT=5dfe4c3
+# The last release before the service had its own account: the upgrade's start
+# (in full: a shallow clone can fetch a commit only by its whole name).
+RELEASE_COMMIT=5dfe4c36bedda898247b40e93c727310d9784481
 export BOX_NAME=${BOX_NAME:-zsr-box-test}
 box_tool=$repo/scripts/systemd-box.sh
 jobs=$(nproc)
