@@ -379,10 +379,16 @@ check "the new log 640, the account's, in the group" [ "$(inbox "stat -c '%a %U 
 section "service control"
 # --- 8: the configuration window's service control against this systemd.
 inbox "printf '[Service]\nExecStart=/bin/sleep infinity\n' >/etc/systemd/system/zsr-other.service && systemctl daemon-reload"
-check "a member stops the service through the window's calls" \
-  [ "$(as_member zsr_service_control_probe stop | tail -n 1)" = stopped ]
+# The probe is the window's presenter with the real systemd calls and pkexec:
+# its last line is the state the window's poll ended on.
+final_state() { sed -n 's/^final: //p' <<<"$1"; }
+window_boxes() { grep '^window box' <<<"$1"; }
+stopped_by_member=$(as_member zsr_service_control_probe stop)
+check "a member's Stop in the window stops the service" [ "$(final_state "$stopped_by_member")" = stopped ]
 check "service control reads 'stopped'" [ "$(box run zsr_service_control_probe state)" = stopped ]
-check "a member starts it" [ "$(as_member zsr_service_control_probe start | tail -n 1)" = running ]
+started_by_member=$(as_member zsr_service_control_probe start)
+check "a member's Start in the window starts it" [ "$(final_state "$started_by_member")" = running ]
+check "  ... without a box" [ "$(window_boxes "$started_by_member")" = "window boxes: none" ]
 check "service control reads 'running'" [ "$(box run zsr_service_control_probe state)" = running ]
 check "a member may not start another unit" refused as_member systemctl start zsr-other.service
 check "  ... which stayed inactive" [ "$(inbox 'systemctl is-active zsr-other')" = inactive ]
@@ -394,12 +400,13 @@ check "  ... its enablement unchanged ($enabled)" [ "$(inbox 'systemctl is-enabl
 inbox "systemctl stop ZSRService"
 check "a non-member's Start is refused by systemd" refused as_outsider busctl call org.freedesktop.systemd1 \
   /org/freedesktop/systemd1 org.freedesktop.systemd1.Manager StartUnit ss ZSRService.service replace
-outsider_probe=$(as_outsider zsr_service_control_probe start)
-check "  ... and through the window's calls changes nothing" [ "$(tail -n 1 <<<"$outsider_probe")" = stopped ]
+outsider_start=$(as_outsider zsr_service_control_probe start)
+check "  ... and the window's Start changes nothing" [ "$(final_state "$outsider_start")" = stopped ]
+check "  ... and shows nothing" [ "$(window_boxes "$outsider_start")" = "window boxes: none" ]
 check "  ... the service still stopped" [ "$(inbox 'systemctl is-active ZSRService')" = inactive ]
-told=$(as_member zsr_service_control_probe install "$programs/ZOFASentrelService" 2>/dev/null)
-check "Install through pkexec without an agent is refused, and the window's box says so" \
-  [ "$told" = "box: The system did not allow $programs/ZOFASentrelService /install to run as administrator." ]
+installed=$(as_member zsr_service_control_probe install 2>/dev/null)
+check "the window's Install through pkexec without an agent is refused, and its box says so" \
+  [ "$(window_boxes "$installed")" = "window box: The system did not allow $programs/ZOFASentrelService /install to run as administrator." ]
 inbox "systemctl start ZSRService"
 
 section "remove and purge"

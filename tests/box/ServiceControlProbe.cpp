@@ -1,21 +1,25 @@
-// The configuration window's service control, without the window, for the
-// systemd box test: reads the state of ZSRService through the same calls the
-// window's poll makes, starts and stops it as the window's buttons do, and
-// runs the service program's /install as the window's Install does.
+// The configuration window without its window, for the systemd box test: its
+// presenter (TMainForm) over the real systemd calls (SystemdServiceControl)
+// and the real pkexec run (ElevatedServiceProgram), with a view that prints
+// the boxes the window would show.
 //
-//   zsr_service_control_probe state        prints the state
-//   zsr_service_control_probe start|stop   sends the job, then prints each state
-//                                          the poll sees until the wanted one
-//                                          (exit 0) or 20 polls without it (exit 1)
-//   zsr_service_control_probe install PROGRAM
-//                                          prints the text of the window's box
-//                                          ("box: ..."), or "box: none"
+//   zsr_service_control_probe state      the state, read as the window's poll reads it
+//   zsr_service_control_probe start|stop the window's Start or Stop button, then
+//                                        the window's poll until the wanted state
+//                                        or 20 polls
+//   zsr_service_control_probe install    the window's Install
+//
+// Output: each state the polls saw, then "window boxes: none" or one line
+// per box ("window box: TEXT"), then "final: STATE". Exit 0 when the wanted
+// state was reached (start, stop) or the command ran (state, install).
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "config/MainForm.h"
 #include "config/linux/ElevatedServiceProgram.h"
@@ -24,6 +28,38 @@
 namespace {
 
 using namespace zsr;
+using config::Action;
+using config::Field;
+using config::Label;
+using config::LogSide;
+
+const char kProgramFolder[] = "/usr/lib/zofa-sentrel/";
+
+// Keeps the boxes; the rest of a window has nothing to show here.
+class BoxesOnlyView final : public config::MainFormView {
+public:
+    std::vector<std::string> boxes;
+
+    void SetText(Field, const std::string&) override {}
+    std::string Text(Field) const override { return {}; }
+    void SetChecked(Field, bool) override {}
+    bool Checked(Field) const override { return false; }
+    void SetLabel(Label, const std::string&) override {}
+    void SetEnabled(Action, bool) override {}
+    void SetPageTabVisible(int, bool) override {}
+    void ShowPage(int) override {}
+    int ShownPage() const override { return config::kNoPage; }
+    void ShowMessage(const config::MessageBoxRequest& box) override { boxes.push_back(box.text); }
+    void SetLogLineCount(LogSide, size_t) override {}
+    void ScrollLogToLastLine(LogSide) override {}
+    void SetLogStatus(LogSide, const std::string&) override {}
+    void Close() override {}
+};
+
+class IdleTimer final : public config::ServiceTimer {
+public:
+    void SetEnabled(bool) override {}
+};
 
 const char* StateName(uint32_t state)
 {
@@ -53,48 +89,12 @@ std::string PolledState(config::linux::SystemdServiceControl& services)
     return text;
 }
 
-int SendAndFollow(config::linux::SystemdServiceControl& services, bool start)
+void PrintBoxes(const std::vector<std::string>& boxes)
 {
-    auto manager = services.OpenManager(std::nullopt, std::nullopt, platform::kServiceManagerAllAccess);
-    auto service = manager ? services.OpenNamed(manager, config::kServiceName) : nullptr;
-    if (!service) {
-        std::printf("not installed\n");
-        return 1;
-    }
-    const bool sent = start ? services.Start(service, {}) : services.Stop(service);
-    std::printf("sent: %s\n", sent ? "yes" : "no");
-    services.Close(service);
-    services.Close(manager);
-    // The window polls once a second; so does this, briefly. A refused job
-    // leaves the state as it was, which the last line shows.
-    const std::string wanted = start ? "running" : "stopped";
-    std::string last;
-    for (int poll = 0; poll < 20; ++poll) {
-        const std::string now = PolledState(services);
-        if (now != last)
-            std::printf("%s\n", now.c_str());
-        std::fflush(stdout);
-        last = now;
-        if (now == wanted)
-            return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    return 1;
-}
-
-int Install(const std::string& program)
-{
-    std::string told;
-    config::linux::ElevatedServiceProgram runner(config::linux::SystemElevation(), [&](const std::string& text) {
-        told = text;
-        QCoreApplication::quit();
-    });
-    runner.Run(program, "/install");
-    // An allowed run tells nothing; pkexec's refusal comes back at once.
-    QTimer::singleShot(30000, [] { QCoreApplication::quit(); });
-    QCoreApplication::exec();
-    std::printf("box: %s\n", told.empty() ? "none" : told.c_str());
-    return 0;
+    if (boxes.empty())
+        std::printf("window boxes: none\n");
+    for (const std::string& box : boxes)
+        std::printf("window box: %s\n", box.c_str());
 }
 
 }  // namespace
@@ -108,10 +108,51 @@ int main(int argc, char* argv[])
         std::printf("%s\n", PolledState(services).c_str());
         return 0;
     }
-    if (command == "start" || command == "stop")
-        return SendAndFollow(services, command == "start");
-    if (command == "install" && argc > 2)
-        return Install(argv[2]);
-    std::fprintf(stderr, "usage: zsr_service_control_probe state|start|stop|install PROGRAM\n");
-    return 2;
+    if (command != "start" && command != "stop" && command != "install") {
+        std::fprintf(stderr, "usage: zsr_service_control_probe state|start|stop|install\n");
+        return 2;
+    }
+
+    BoxesOnlyView view;
+    IdleTimer timer;
+    // The window shows pkexec's refusal in a box of its own.
+    config::linux::ElevatedServiceProgram runner(config::linux::SystemElevation(), [&](const std::string& text) {
+        view.boxes.push_back(text);
+        QCoreApplication::quit();
+    });
+    config::TMainForm window({view, timer, runner, services, kProgramFolder, "", "ZOFASentrelService"});
+    window.FormCreate();
+    // What creation shows (settings this user may not read) is not the command's.
+    view.boxes.clear();
+
+    if (command == "install") {
+        window.acInstallExecute();
+        // An allowed run tells nothing; pkexec's refusal comes back at once.
+        QTimer::singleShot(30000, [] { QCoreApplication::quit(); });
+        QCoreApplication::exec();
+        PrintBoxes(view.boxes);
+        std::printf("final: %s\n", PolledState(services).c_str());
+        return 0;
+    }
+
+    if (command == "start")
+        window.btnStartClick();
+    else
+        window.btnStopClick();
+    // The window polls once a second; so does this, briefly. A refused job
+    // leaves the state as it was.
+    const std::string wanted = command == "start" ? "running" : "stopped";
+    std::string last;
+    for (int poll = 0; poll < 20 && last != wanted; ++poll) {
+        if (poll > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        window.TimerServiceTimer();
+        const std::string now = PolledState(services);
+        if (now != last)
+            std::printf("%s\n", now.c_str());
+        last = now;
+    }
+    PrintBoxes(view.boxes);
+    std::printf("final: %s\n", last.c_str());
+    return last == wanted ? 0 : 1;
 }
