@@ -384,6 +384,12 @@ TEST_F(TrayCompanionTest, IconsFollowTheServiceState)
 
     Publish({true, {true, 0}, {true, 0}});
     EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 2; }));
+    // A state that names another process than the one the manager runs is
+    // not the running service's.
+    ServiceStatePublisher(m_folder.Folder(), {test::ProcessInManager() + 4, 0}).Publish({true, {true, 0}, {true, 0}});
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before; })) << "another process";
+    Publish({true, {true, 0}, {true, 0}});
+    EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before + 2; }));
     service.Kill();  // the process ends without saying so
     EXPECT_TRUE(Eventually([&] { return ShellIconCount() == before; })) << "killed";
 }
