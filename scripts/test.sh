@@ -58,18 +58,21 @@ run_linux linux-asan
 run_linux fuzz
 run_windows
 # The release artefacts: the Debian package is installed on this (disposable)
-# machine, so only as root; the Windows setup under Wine in a prefix of its own.
+# machine and in a systemd box, so only as root; the Windows setup under Wine
+# in a prefix of its own.
 if [ "$(id -u)" = 0 ]; then
   scripts/test-deb.sh || status=1
+  # The package's life under a real systemd, in a container.
+  scripts/test-systemd-box.sh || status=1
 else
-  echo "Not root: the Debian package test (scripts/test-deb.sh) is left out." >&2
+  echo "Not root: the Debian package tests (scripts/test-deb.sh, scripts/test-systemd-box.sh) are left out." >&2
 fi
 scripts/test-setup.sh || status=1
 trap - EXIT
 check_leftovers || status=1
 
 if [ "$status" = 0 ]; then
-  echo "All tests passed (Linux, Linux with sanitizers, fuzz targets, Windows under Wine, Debian package, Windows setup), and none left a process running."
+  echo "All tests passed (Linux, Linux with sanitizers, fuzz targets, Windows under Wine, Debian package here and under systemd, Windows setup), and none left a process running."
 else
   echo "Some tests failed." >&2
 fi
