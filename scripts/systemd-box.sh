@@ -3,6 +3,7 @@
 # whose own PID 1 is not systemd, to test packages' systemd integration.
 # The project's copy of the shared tool, used by scripts/test-systemd-box.sh.
 #
+#   systemd-box.sh prepare         build the rootfs unless it is cached; no boot
 #   systemd-box.sh up              build or reuse the rootfs, boot, wait until the
 #                                  container's systemd is running; prints leader PID
 #   systemd-box.sh run CMD...      run CMD inside as root; CMD's exit status is passed
@@ -222,6 +223,25 @@ cleanup_leftovers() {
 }
 
 # ---------------------------------------------------------------- commands
+# Builds the rootfs unless a fitting one is cached; one builder at a time.
+ensure_rootfs() {
+    ensure_host_tools
+    mkdir -p "$CACHE"
+    exec 8>"$BUILD_LOCK"
+    flock -n 8 || { log "waiting for another box building $ROOTFS"; flock -w 1800 8; } \
+        || die "rootfs $ROOTFS still being built by another box after 30 minutes"
+    if rootfs_ok; then log "reusing rootfs $ROOTFS"; else build_rootfs; fi
+    exec 8>&-
+}
+
+# The rootfs alone, without booting: a caller can have it built while it
+# does other work, and boot later without waiting for it.
+cmd_prepare() {
+    need_root
+    mkdir -p "$STATE"
+    ensure_rootfs
+}
+
 cmd_up() {
     local l t0 n st opts=() cgdirs=() env=() deadline
     need_root; take_lock
@@ -230,13 +250,7 @@ cmd_up() {
     fi
     mkdir -p "$STATE"; : > "$STATE/timings"
     cleanup_leftovers
-    ensure_host_tools
-    mkdir -p "$CACHE"
-    exec 8>"$BUILD_LOCK"
-    flock -n 8 || { log "waiting for another box building $ROOTFS"; flock -w 1800 8; } \
-        || die "rootfs $ROOTFS still being built by another box after 30 minutes"
-    if rootfs_ok; then log "reusing rootfs $ROOTFS"; else build_rootfs; fi
-    exec 8>&-
+    ensure_rootfs
     echo "$ROOTFS" > "$STATE/rootfs"
 
     opts=(--boot --directory="$ROOTFS" --machine="$NAME" --register=no
@@ -377,6 +391,7 @@ cmd_status() {
 usage() { sed -n '2,/^[^#]/p' "$0" | sed -e '$d' -e 's/^# \{0,1\}//'; }
 
 case ${1:-} in
+    prepare) shift; cmd_prepare "$@" ;;
     up)     shift; cmd_up "$@" ;;
     run)    shift; cmd_run "$@" ;;
     cp-in)  shift; cmd_cp_in "$@" ;;

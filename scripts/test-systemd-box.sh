@@ -43,6 +43,22 @@ deb=$(package_of "$repo/build/linux-package")
 probe=$repo/build/linux-package/tests/box/zsr_service_control_probe
 [ -f "$deb" ] && [ -x "$probe" ] || { echo "the package or the probe was not built" >&2; exit 1; }
 
+# The box's root file system holds what the packages depend on, the demo's
+# php, python3 for the lock holder and logrotate, so apt in the box needs no
+# network. The list only changes with the packages' dependencies, so the
+# cached root file system is reused.
+depends_of() { dpkg-deb -f "$1" Depends | tr ',' '\n' | sed -e 's/|.*//' -e 's/(.*)//' -e 's/[[:space:]]//g' | grep .; }
+box_packages() { { for package in "$@"; do depends_of "$package"; done; printf '%s\n' php-cli python3 logrotate; } |
+  sort -u | paste -sd,; }
+# Built (mostly fetching and unpacking) while the release compiles. The
+# release depends on nothing this tree's package does not, as a rule; where it
+# does, the box below builds the wider root file system itself.
+prepare_log=$(mktemp)
+BOX_EXTRA_PACKAGES=$(box_packages "$deb") setsid "$box_tool" prepare >"$prepare_log" 2>&1 &
+prepare_pid=$!
+# A failed build below leaves no builder behind.
+trap 'kill -- -"$prepare_pid" 2>/dev/null' EXIT
+
 release=$repo/build/box-release-N
 if [ "$(cat "$release/.commit" 2>/dev/null)" != "$RELEASE_COMMIT" ]; then
   if ! git cat-file -e "$RELEASE_COMMIT^{commit}" 2>/dev/null; then
@@ -58,15 +74,15 @@ if [ "$(cat "$release/.commit" 2>/dev/null)" != "$RELEASE_COMMIT" ]; then
 fi
 release_deb=$(package_of "$release/build/linux-package")
 [ -f "$release_deb" ] || { echo "the release's package $release_deb is missing" >&2; exit 1; }
+if ! wait "$prepare_pid"; then
+  cat "$prepare_log" >&2
+  echo "FAIL the systemd box's root file system could not be built (its error above)" >&2
+  exit 1
+fi
+rm -f "$prepare_log"
 built=$(date +%s)
 
-# The box's root file system holds what both packages depend on, the demo's
-# php, python3 for the lock holder and logrotate, so apt in the box needs no
-# network. The list only changes with the packages' dependencies, so the
-# cached root file system is reused.
-depends_of() { dpkg-deb -f "$1" Depends | tr ',' '\n' | sed -e 's/|.*//' -e 's/(.*)//' -e 's/[[:space:]]//g' | grep .; }
-BOX_EXTRA_PACKAGES=$({ depends_of "$deb"; depends_of "$release_deb"; printf '%s\n' php-cli python3 logrotate; } |
-  sort -u | paste -sd,)
+BOX_EXTRA_PACKAGES=$(box_packages "$deb" "$release_deb")
 export BOX_EXTRA_PACKAGES
 
 box() { "$box_tool" "$@"; }
@@ -463,5 +479,5 @@ check "the lock handed to the account, 600" [ "$(inbox "stat -c '%a %U' $lock")"
 
 #############################################################################
 ended=$(date +%s)
-echo "systemd box test: $((ended - started)) s in all ($((built - started)) s building the packages and the probe)"
+echo "systemd box test: $((ended - started)) s in all ($((built - started)) s building the packages and the probe, and the box's root file system beside them)"
 checks_summary "systemd box"
