@@ -46,6 +46,18 @@ private:
     int m_fd = -1;
 };
 
+// Starts the service as systemd does, waits for its ready notice and stops it.
+void StartReadyAndStop(ServiceFolders& folders)
+{
+    const std::string socketPath = "/tmp/zsr-notify-" + std::to_string(::getpid());
+    ::unlink(socketPath.c_str());
+    NotifySocket notify(socketPath);
+    folders.service.Start({{"NOTIFY_SOCKET", socketPath}});
+    EXPECT_EQ(notify.Next(10'000), "READY=1");
+    EXPECT_EQ(folders.service.Stop(), 0);
+    ::unlink(socketPath.c_str());
+}
+
 TEST(ServiceFrame, ReportsReadyAfterTheStartAndStoppingOnSigterm)
 {
     ServiceFolders folders;
@@ -80,14 +92,7 @@ TEST(ServiceFrame, ASettingsFileThatIsNoFileIsReportedAndTheServiceRunsAndStops)
         ServiceFolders folders;
         const std::string settings = folders.program.File("Options.ini");
         row.plant(settings);
-        const std::string socketPath = "/tmp/zsr-notify-" + std::to_string(::getpid());
-        ::unlink(socketPath.c_str());
-        NotifySocket notify(socketPath);
-        folders.service.Start({{"NOTIFY_SOCKET", socketPath}});
-
-        EXPECT_EQ(notify.Next(10'000), "READY=1");
-        EXPECT_EQ(folders.service.Stop(), 0);
-        ::unlink(socketPath.c_str());
+        StartReadyAndStop(folders);
         EXPECT_EQ(folders.service.ErrorOutput(),
             "ZSRService: The settings file \"" + settings + "\" was ignored and the defaults apply: not a regular file\n");
     }
@@ -102,14 +107,7 @@ TEST(ServiceFrame, EachFolderItCannotEnterIsNamedInTheEventLogAtTheStart)
     const std::string download = folders.program.File("no download") + "/";
     folders.WriteOptions("[Upload]\r\nRoot=" + upload + "\r\nPhp=http://127.0.0.1:9/u.php\r\n[Download]\r\nRoot="
         + download + "\r\nPhp=http://127.0.0.1:9/d.php\r\n");
-    const std::string socketPath = "/tmp/zsr-notify-" + std::to_string(::getpid());
-    ::unlink(socketPath.c_str());
-    NotifySocket notify(socketPath);
-    folders.service.Start({{"NOTIFY_SOCKET", socketPath}});
-
-    EXPECT_EQ(notify.Next(10'000), "READY=1");
-    EXPECT_EQ(folders.service.Stop(), 0);
-    ::unlink(socketPath.c_str());
+    StartReadyAndStop(folders);
     EXPECT_EQ(folders.service.ErrorOutput(),
         "ZSRService: The folder \"" + upload + "\" of the upload cannot be entered: No such file or directory\n"
         "ZSRService: The folder \"" + download + "\" of the download cannot be entered: No such file or directory\n");

@@ -10,6 +10,7 @@
 
 #include "platform/paths.h"
 #include "tests/support/TempDir.h"
+#include "tests/unit/service/host/StartReports.h"
 
 namespace zsr {
 namespace {
@@ -24,12 +25,7 @@ const std::string kPhp = "http://127.0.0.1:9/script.php";
 std::vector<std::string> StartReports(const TempDir& folder, const std::string& ini)
 {
     WriteFileBytes(folder.File("Options.ini"), ini);
-    platform::EventLoop loop;
-    TZSRService service(loop, folder.Folder());
-    std::vector<std::string> reports;
-    service.SetEventLogReport([&](const std::string& text) { reports.push_back(text); });
-    service.ServiceStart();
-    return reports;
+    return test::StartReports(folder);
 }
 
 std::string Ini(const std::string& upload, const std::string& download)

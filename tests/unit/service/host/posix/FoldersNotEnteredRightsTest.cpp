@@ -11,21 +11,13 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/Unprivileged.h"
+#include "tests/unit/service/host/StartReports.h"
 
 namespace zsr {
 namespace {
 
+using test::StartReports;
 using test::TempDir;
-
-std::vector<std::string> StartReports(const TempDir& folder)
-{
-    platform::EventLoop loop;
-    TZSRService service(loop, folder.Folder());
-    std::vector<std::string> reports;
-    service.SetEventLogReport([&](const std::string& text) { reports.push_back(text); });
-    service.ServiceStart();
-    return reports;
-}
 
 TEST(FoldersNotEntered, FoldersWithoutTheRightsNameTheSystemsReason)
 {
