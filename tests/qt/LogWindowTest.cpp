@@ -73,8 +73,7 @@ DialogSeen SaveAs(LogWindow& window, const QString& name)
         ASSERT_TRUE(dialog);
         seen = {dialog->nameFilters(), dialog->defaultSuffix(),
             StartName(*dialog)};
-        dialog->selectFile(name);
-        static_cast<QDialog*>(dialog)->accept();
+        zsr::test::TypeFileNameAndAccept(*dialog, name);
     });
     return seen;
 }
@@ -165,8 +164,7 @@ TEST(LogWindow, AFailingSaveIsToldAndTheWindowStaysOpen)
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !named) {
             named = true;
-            dialog->selectFile(QString::fromStdString(folder.File("missing/taken.csv")));
-            static_cast<QDialog*>(dialog)->accept();
+            zsr::test::TypeFileNameAndAccept(*dialog, QString::fromStdString(folder.File("missing/taken.csv")));
         } else if (auto* message = qobject_cast<QMessageBox*>(modal); message && !box) {
             box = zsr::test::SeenBox {message->windowTitle(), message->text(), message->icon(), true};
             message->done(QMessageBox::Ok);

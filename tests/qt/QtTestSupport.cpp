@@ -3,7 +3,10 @@
 
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace zsr::test {
@@ -47,6 +50,19 @@ void WhenModalOpens(const std::function<void()>& action, const std::function<voi
     watch.start();
     action();
     watch.stop();
+}
+
+void TypeFileNameAndAccept(QFileDialog& dialog, const QString& path)
+{
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) {
+        ADD_FAILURE() << "the file dialog has no name box";
+        dialog.reject();
+        return;
+    }
+    name->setText(path);
+    // Public on QDialog; the dialog's own accept runs.
+    static_cast<QDialog&>(dialog).accept();
 }
 
 std::optional<SeenBox> BoxOpenedBy(const std::function<void()>& action)

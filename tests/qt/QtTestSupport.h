@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
 
@@ -29,5 +30,10 @@ std::optional<SeenBox> BoxOpenedBy(const std::function<void()>& action);
 
 // Runs `action`; `handle` gets the first modal widget that opens and must close it.
 void WhenModalOpens(const std::function<void()>& action, const std::function<void(QWidget*)>& handle);
+
+// Types `path` into an open file dialog's name box and accepts, as a user
+// does. QFileDialog::selectFile leaves the box alone once it has the focus,
+// which comes at a moment the test does not control.
+void TypeFileNameAndAccept(QFileDialog& dialog, const QString& path);
 
 }  // namespace zsr::test
