@@ -2,7 +2,7 @@
 #include "tray/TrayPresenter.h"
 
 #include "platform/file_system.h"
-#include "service/state/ServiceStateChannel.h"
+#include "common/state/ServiceStateChannel.h"
 
 namespace zsr::tray {
 namespace {

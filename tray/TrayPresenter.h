@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "service/state/ServiceState.h"
+#include "common/state/ServiceState.h"
 #include "tray/TrayView.h"
 
 namespace zsr::tray {

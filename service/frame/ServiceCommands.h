@@ -9,7 +9,7 @@
 
 #include "platform/service_manager.h"
 #include "service/frame/CommandLine.h"
-#include "service/state/ServiceState.h"
+#include "common/state/ServiceState.h"
 
 namespace zsr {
 

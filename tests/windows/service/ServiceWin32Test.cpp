@@ -16,8 +16,8 @@
 #include "platform/process_identity.h"
 #include "platform/service_process_guard.h"
 #include "platform/win32/system_error_text.h"
-#include "service/state/ServiceState.h"
-#include "service/state/ServiceStateChannel.h"
+#include "common/state/ServiceState.h"
+#include "common/state/ServiceStateChannel.h"
 #include "tests/windows/service/ServiceProgramFixture.h"
 
 namespace zsr::test {

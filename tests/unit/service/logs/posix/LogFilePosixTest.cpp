@@ -11,9 +11,9 @@
 
 #include "base/Error.h"
 #include "service/logs/LogFile.h"
-#include "service/logs/LogFileReader.h"
-#include "service/logs/LogRecord.h"
-#include "service/logs/LogTimeText.h"
+#include "common/logs/LogFileReader.h"
+#include "common/logs/LogRecord.h"
+#include "common/logs/LogTimeText.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/Unprivileged.h"
 

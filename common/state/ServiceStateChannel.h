@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "service/state/ServiceState.h"
+#include "common/state/ServiceState.h"
 
 namespace zsr {
 

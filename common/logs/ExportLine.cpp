@@ -1,5 +1,5 @@
 // The export line of a log entry.
-#include "service/logs/ExportLine.h"
+#include "common/logs/ExportLine.h"
 
 namespace zsr {
 

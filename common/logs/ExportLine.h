@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "service/logs/LogFile.h"
+#include "common/logs/LogEntry.h"
 
 namespace zsr {
 

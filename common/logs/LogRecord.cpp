@@ -1,5 +1,5 @@
 // Writing log records.
-#include "service/logs/LogRecord.h"
+#include "common/logs/LogRecord.h"
 
 namespace zsr {
 

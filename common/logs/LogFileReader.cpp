@@ -1,5 +1,5 @@
 // Reading log files: physical lines, record lines, continuation lines.
-#include "service/logs/LogFileReader.h"
+#include "common/logs/LogFileReader.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 // The published state's text: "running=1", "upload=1,2", "download=0,2",
 // "process=<id>,<start>".
-#include "service/state/ServiceState.h"
+#include "common/state/ServiceState.h"
 
 #include <charconv>
 #include <vector>

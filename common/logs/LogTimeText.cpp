@@ -1,5 +1,5 @@
 // The time text of a log entry.
-#include "service/logs/LogTimeText.h"
+#include "common/logs/LogTimeText.h"
 
 #include "platform/locale_time.h"
 

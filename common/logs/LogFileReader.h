@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "service/logs/LogFile.h"
+#include "common/logs/LogEntry.h"
 
 namespace zsr {
 

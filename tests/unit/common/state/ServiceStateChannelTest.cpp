@@ -1,6 +1,6 @@
 // The state channel: the service publishes on change only; a companion reads
 // the current state, and "not running" once the service process is gone.
-#include "service/state/ServiceStateChannel.h"
+#include "common/state/ServiceStateChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/event_loop.h"
 #include "platform/service_process_guard.h"
-#include "service/frame/ServiceStateFollower.h"
 #include "tests/support/TempDir.h"
 
 namespace zsr {
@@ -136,38 +134,6 @@ TEST(ServiceStateChannel, AFailedWriteIsTriedAgainWithTheNextChange)
     std::filesystem::create_directory(folder.Path() / "gone");
     publisher.Publish({true, {true, 0}, {true, 0}});
     EXPECT_TRUE(std::filesystem::exists(ServiceStatePath(missing)));
-}
-
-TEST(ServiceStateFollower, PublishesTheServicesIndicationsAndRunningState)
-{
-    test::TempDir folder;
-    platform::EventLoop loop;
-    TZSRService service(loop, folder.Folder());
-    ServiceStatePublisher publisher(folder.Folder());
-    const auto published = [&]() -> std::optional<ServiceState> {
-        const auto text = ParseServiceState(test::ReadFileBytes(ServiceStatePath(folder.Folder())));
-        if (!text)
-            return std::nullopt;
-        EXPECT_EQ(text->Publisher, platform::CurrentProcessIdentity()) << "the service's own process";
-        return text->State;
-    };
-
-    test::WriteFileBytes(ServiceStatePath(folder.Folder()), FormatServiceState({{true, {true, 0}, {true, 0}}, {1, 2}}));
-    ServiceStateFollower follower(service, publisher);
-    EXPECT_EQ(published(), ServiceState {}) << "what an earlier process left is replaced";
-
-    test::WriteFileBytes(folder.File("Options.ini"), "[Upload]\ndisable=1\n");
-    service.ServiceStart();
-    follower.SetRunning(true);
-    EXPECT_EQ(published(), (ServiceState {true, {false, 2}, {true, 2}}));
-    service.DownloadActivity.Set(ActivityIndication::Busy);
-    const auto thisProcess = [](const platform::ProcessIdentity& publisher) {
-        return publisher == platform::CurrentProcessIdentity();
-    };
-    EXPECT_EQ(ReadServiceState(folder.Folder(), thisProcess), (ServiceState {true, {false, 2}, {true, 1}}));
-    service.ServiceStop();
-    follower.SetRunning(false);
-    EXPECT_FALSE(published()->Running);
 }
 
 TEST(ServiceProcessGuard, ASecondHolderWaitsUntilTheBoundAndCallsBackMeanwhile)

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "service/logs/ExportLine.h"
-#include "service/logs/LogFileReader.h"
-#include "service/logs/LogRecord.h"
+#include "common/logs/ExportLine.h"
+#include "common/logs/LogFileReader.h"
+#include "common/logs/LogRecord.h"
 
 namespace zsr {
 namespace {

@@ -1,5 +1,5 @@
 // Publishing and reading the service state file.
-#include "service/state/ServiceStateChannel.h"
+#include "common/state/ServiceStateChannel.h"
 
 #include "platform/safe_file.h"
 

@@ -17,8 +17,8 @@
 #include <chrono>
 #include <fstream>
 
-#include "service/state/ServiceState.h"
-#include "service/state/ServiceStateChannel.h"
+#include "common/state/ServiceState.h"
+#include "common/state/ServiceStateChannel.h"
 #include "tests/support/TempDir.h"
 
 namespace zsr {
