@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "common/ProgramFolder.h"
 #include "common/version/VersionText.h"
 #include "config/LangStrings.h"
 #include "config/linux/ElevatedServiceProgram.h"
@@ -19,7 +20,7 @@ int main(int argc, char* argv[])
         return 0;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
-    QApplication::setDesktopFileName(QStringLiteral("ZOFASentrelConfig"));
+    QApplication::setDesktopFileName(QString::fromLatin1(zsr::kConfigProgram));
 
     linux::SystemdServiceControl services;
     linux::ElevatedServiceProgram serviceProgram(linux::SystemElevation(), [](const std::string& text) {

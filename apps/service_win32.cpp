@@ -45,7 +45,7 @@ private:
 int RunAsService(const std::string& programFolder, const zsr::ServiceEventLog& eventLog)
 {
     // Held until everything of the service, its logs' last write included, is gone.
-    zsr::platform::ServiceProcessGuard processGuard(programFolder);
+    zsr::platform::ServiceProcessGuard processGuard(programFolder + zsr::kServiceLockFileName);
     zsr::platform::EventLoop loop;
     zsr::TZSRService service(loop, programFolder);
     service.SetEventLogReport([&](const std::string& text) { eventLog.ServiceFailed(text); });

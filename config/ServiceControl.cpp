@@ -3,6 +3,7 @@
 // freed when it ends, also after a failed step.
 #include "config/MainForm.h"
 
+#include "common/ProgramFolder.h"
 #include "config/LangStrings.h"
 #include "config/ServiceManager.h"
 #include "platform/file_system.h"

@@ -12,9 +12,6 @@
 
 namespace zsr {
 
-// The service's name with the system's service manager.
-inline constexpr char kServiceName[] = "ZSRService";
-
 struct DirectionState {
     bool SwitchedOn = false;
     int Indication = 2;  // ActivityIndication: idle 0, busy 1, initial 2

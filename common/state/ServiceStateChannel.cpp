@@ -1,11 +1,12 @@
 // Publishing and reading the service state file.
 #include "common/state/ServiceStateChannel.h"
 
+#include "common/ProgramFolder.h"
 #include "platform/safe_file.h"
 
 namespace zsr {
 
-std::string ServiceStatePath(const std::string& programFolder) { return programFolder + "ZSRService.state"; }
+std::string ServiceStatePath(const std::string& programFolder) { return programFolder + kServiceStateFileName; }
 
 ServiceStatePublisher::ServiceStatePublisher(std::string programFolder, const platform::ProcessIdentity& publisher)
     : m_path(ServiceStatePath(programFolder)), m_publisher(publisher)

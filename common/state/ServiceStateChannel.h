@@ -1,5 +1,5 @@
 // The channel from the service to its tray companions: the file
-// "ZSRService.state" in the program folder, replaced whole (atomically) only
+// kServiceStateFileName ("ZSRService.state") in the program folder, replaced whole (atomically) only
 // when the state changes, and naming the process that wrote it, so that a
 // companion tells whether that process still lives. Nothing goes out per tick
 // unless the state changed; a companion started late reads the current state;

@@ -1,4 +1,4 @@
-// POSIX: an open-file-description write lock on "ZSRService.lock". The kernel
+// POSIX: an open-file-description write lock on the lock file. The kernel
 // drops it when the process ends. The file is its owner's alone (0600): anyone
 // who may open it may lock it, and a lock held by someone else would keep the
 // service from starting.
@@ -15,8 +15,6 @@
 
 namespace zsr::platform {
 namespace {
-
-std::string LockPath(const std::string& programFolder) { return programFolder + "ZSRService.lock"; }
 
 struct flock WholeFile(short type)
 {
@@ -46,9 +44,9 @@ struct ServiceProcessGuard::Impl {
     int fd = -1;
 };
 
-ServiceProcessGuard::ServiceProcessGuard(const std::string& programFolder) : m_impl(std::make_unique<Impl>())
+ServiceProcessGuard::ServiceProcessGuard(const std::string& lockPath) : m_impl(std::make_unique<Impl>())
 {
-    m_impl->path = LockPath(programFolder);
+    m_impl->path = lockPath;
 }
 
 ServiceProcessGuard::~ServiceProcessGuard()

@@ -1,4 +1,4 @@
-// Windows: the file "ZSRService.lock" in the program folder, held open
+// Windows: the lock file in the program folder, held open
 // without sharing by the service process. Its rights admit the system and
 // administrators only, and only they may create files in the program folder,
 // so no ordinary user can make it first, open it, or hold it to keep the
@@ -18,8 +18,6 @@
 
 namespace zsr::platform {
 namespace {
-
-std::string LockPath(const std::string& programFolder) { return programFolder + "ZSRService.lock"; }
 
 // The system and administrators, and nobody else; not inherited.
 constexpr char kLockSecurity[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)";
@@ -89,9 +87,9 @@ struct ServiceProcessGuard::Impl {
     }
 };
 
-ServiceProcessGuard::ServiceProcessGuard(const std::string& programFolder) : m_impl(std::make_unique<Impl>())
+ServiceProcessGuard::ServiceProcessGuard(const std::string& lockPath) : m_impl(std::make_unique<Impl>())
 {
-    m_impl->path = LockPath(programFolder);
+    m_impl->path = lockPath;
 }
 
 ServiceProcessGuard::~ServiceProcessGuard() = default;

@@ -1,6 +1,7 @@
 // The foreground service: start, readiness, ticks, stop.
 #include "service/frame/ForegroundService.h"
 
+#include "common/ProgramFolder.h"
 #include "platform/event_loop.h"
 #include "platform/service_process_guard.h"
 #include "platform/service_notify.h"
@@ -16,7 +17,7 @@ int RunForegroundService(const std::string& programFolder, const ServiceEventLog
     // First, before any thread: a stop request that comes during the start waits for it.
     platform::StopRequests stopRequests;
     // Held until the service module and its logs are gone.
-    platform::ServiceProcessGuard processGuard(programFolder);
+    platform::ServiceProcessGuard processGuard(programFolder + kServiceLockFileName);
     platform::EventLoop loop;
     TZSRService service(loop, programFolder);
     service.SetEventLogReport([&](const std::string& text) { eventLog.ServiceFailed(text); });

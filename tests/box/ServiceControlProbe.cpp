@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ProgramFolder.h"
 #include "config/MainForm.h"
 #include "config/linux/ElevatedServiceProgram.h"
 #include "config/linux/SystemdServiceControl.h"
@@ -78,7 +79,7 @@ std::string PolledState(config::linux::SystemdServiceControl& services)
     auto manager = services.OpenManager(std::nullopt, std::nullopt, platform::kServiceManagerAllAccess);
     if (!manager)
         return "no service manager";
-    auto service = services.OpenNamed(manager, config::kServiceName);
+    auto service = services.OpenNamed(manager, kServiceName);
     std::string text = "not installed";
     if (service) {
         uint32_t state = 0;

@@ -3,6 +3,7 @@
 // every handle closed again, also after a failed step.
 #include <gtest/gtest.h>
 
+#include "common/ProgramFolder.h"
 #include "tests/unit/config/RecordingView.h"
 
 namespace zsr::config::test {
@@ -106,11 +107,11 @@ TEST(ServiceCommands, AStartThatCannotOpenTheServiceChangesNothing)
 TEST(ServiceCommands, InstallRunsTheProgramAndSwitchesThePollOn)
 {
     FormFixture window;
-    WriteFileBytes(window.File("ZOFASentrelService.exe"), "program");
+    WriteFileBytes(window.File(ProgramFileName(kServiceProgram)), "program");
     ASSERT_TRUE(window.form->FormCreate());
     window.timer.enabled = false;
     window.form->acInstallExecute();
-    EXPECT_EQ(window.runner.runs, std::vector<std::string> {window.File("ZOFASentrelService.exe") + "|/install "});
+    EXPECT_EQ(window.runner.runs, std::vector<std::string> {window.File(ProgramFileName(kServiceProgram)) + "|/install "});
     EXPECT_TRUE(window.timer.enabled);
     EXPECT_TRUE(window.view.boxes.empty());
 }
@@ -118,14 +119,14 @@ TEST(ServiceCommands, InstallRunsTheProgramAndSwitchesThePollOn)
 TEST(ServiceCommands, UninstallSwitchesThePollOffUntilTheNextInstall)
 {
     FormFixture window;
-    WriteFileBytes(window.File("ZOFASentrelService.exe"), "program");
+    WriteFileBytes(window.File(ProgramFileName(kServiceProgram)), "program");
     ASSERT_TRUE(window.form->FormCreate());
     window.services.state = platform::kServiceRunning;
     window.form->TimerServiceTimer();
     ASSERT_EQ(window.view.labels[Label::lblInfo], "The service is running [RUNNING]");
 
     window.form->acUninstallExecute();
-    EXPECT_EQ(window.runner.runs, std::vector<std::string> {window.File("ZOFASentrelService.exe") + "|/uninstall "});
+    EXPECT_EQ(window.runner.runs, std::vector<std::string> {window.File(ProgramFileName(kServiceProgram)) + "|/uninstall "});
     EXPECT_FALSE(window.timer.enabled);
     EXPECT_EQ(window.view.labels[Label::lblInfo], "The service is not installed");
     EXPECT_FALSE(window.view.IsEnabled(Action::acStart));

@@ -17,14 +17,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A service process stand-in: holds the folder's guard on a thread of its own.
+// A service process stand-in: holds the guard on a thread of its own.
 class GuardHolder {
 public:
-    explicit GuardHolder(const std::string& folder)
+    explicit GuardHolder(const std::string& lockPath)
     {
         std::promise<void> held;
-        m_thread = std::thread([this, folder, &held] {
-            platform::ServiceProcessGuard guard(folder);
+        m_thread = std::thread([this, lockPath, &held] {
+            platform::ServiceProcessGuard guard(lockPath);
             EXPECT_TRUE(guard.Acquire(5s, 1s, [] {}));
             held.set_value();
             m_release.get_future().wait();
@@ -139,8 +139,8 @@ TEST(ServiceStateChannel, AFailedWriteIsTriedAgainWithTheNextChange)
 TEST(ServiceProcessGuard, ASecondHolderWaitsUntilTheBoundAndCallsBackMeanwhile)
 {
     test::TempDir folder;
-    GuardHolder first(folder.Folder());
-    platform::ServiceProcessGuard second(folder.Folder());
+    GuardHolder first(folder.File("service.lock"));
+    platform::ServiceProcessGuard second(folder.File("service.lock"));
     int calls = 0;
     EXPECT_FALSE(second.Acquire(300ms, 100ms, [&] { ++calls; }));
     EXPECT_GE(calls, 1);
