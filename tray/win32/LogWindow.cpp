@@ -10,7 +10,7 @@
 
 #include "tray/win32/GdiPrinting.h"
 #include "tray/win32/MessageText.h"
-#include "apps/resources/TrayResources.h"
+#include "tray/resources/TrayResources.h"
 #include "tray/logwindow/LogWindowModel.h"
 
 namespace zsr::tray::win32 {

@@ -1,4 +1,5 @@
-// Resource numbers of the tray companion (icons), shared by tray.rc and the code.
+// Resource numbers of the tray companion (icons), shared by its resource
+// script (apps/resources/tray.rc) and the code.
 #pragma once
 
 #define ZSR_ICON_PROGRAM 1
