@@ -6,7 +6,7 @@
 #include "platform/service_process_guard.h"
 #include "platform/service_notify.h"
 #include "platform/stop_request.h"
-#include "service/frame/OneServiceProcess.h"
+#include "service/frame/EarlierProcessWait.h"
 #include "service/frame/ServiceStateFollower.h"
 #include "service/host/ZSRService.h"
 
@@ -25,10 +25,8 @@ int RunForegroundService(const std::string& programFolder, const ServiceEventLog
 
     // An earlier process of this folder may still end its last tick.
     try {
-        if (!processGuard.Acquire(kServiceProcessWaitBound, std::chrono::seconds(2), [] {})) {
-            eventLog.ServiceFailed(ServiceProcessWaitFailure());
+        if (!AwaitEarlierProcess(processGuard, eventLog, [] {}))
             return 1;
-        }
     } catch (const std::exception& failure) {
         eventLog.ServiceFailed(ServiceFailedOnText("start", failure.what()));
         return 1;
