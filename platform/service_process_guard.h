@@ -32,6 +32,10 @@ public:
     struct Impl;
 
 private:
+    // One attempt, per side: true once held (also when held already), false
+    // while another process holds the guard. Throws as Acquire does.
+    bool TryHold();
+
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -7,7 +7,8 @@
 #     entries (apps/) join the rooms, and no room includes apps/.
 #  2. Which headers beyond the project's own a file may include. The C++
 #     standard library anywhere. A header of the operating system only in
-#     platform/, the programs' per-system folders (win32/, linux/) and apps/.
+#     platform/ (but not in its portable/ part), the programs' per-system
+#     folders (win32/, linux/) and apps/.
 #     Qt only in the programs' Qt folders (qt/, and linux/, where the desktop's
 #     service manager is reached over Qt's D-Bus) and apps/.
 # Prints each offending line and exits 1 when a rule is broken.
@@ -46,6 +47,7 @@ report() {
 outside_headers_of() {
   case $1 in
     apps/* | */linux/*) outside_headers=" system qt " ;;
+    platform/portable/*) outside_headers=" " ;;
     platform/* | */win32/*) outside_headers=" system " ;;
     */qt/*) outside_headers=" qt " ;;
     *) outside_headers=" " ;;

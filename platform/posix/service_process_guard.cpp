@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "base/Error.h"
@@ -55,8 +54,7 @@ ServiceProcessGuard::~ServiceProcessGuard()
         ::close(m_impl->fd);
 }
 
-bool ServiceProcessGuard::Acquire(
-    std::chrono::milliseconds bound, std::chrono::milliseconds step, const std::function<void()>& stillWaiting)
+bool ServiceProcessGuard::TryHold()
 {
     if (m_impl->fd < 0) {
         m_impl->fd = ::open(m_impl->path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -64,23 +62,12 @@ bool ServiceProcessGuard::Acquire(
             throw Error("Cannot open file \"" + m_impl->path + "\". " + std::strerror(errno));
         NarrowToOwner(m_impl->fd, m_impl->path);
     }
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    auto nextCall = std::chrono::steady_clock::now() + step;
-    for (;;) {
-        struct flock lock = WholeFile(F_WRLCK);
-        if (::fcntl(m_impl->fd, F_OFD_SETLK, &lock) == 0)
-            return true;
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
-            throw Error("Cannot lock file \"" + m_impl->path + "\". " + std::strerror(errno));
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
-            return false;
-        if (now >= nextCall) {
-            stillWaiting();
-            nextCall = now + step;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    struct flock lock = WholeFile(F_WRLCK);
+    if (::fcntl(m_impl->fd, F_OFD_SETLK, &lock) == 0)
+        return true;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+        throw Error("Cannot lock file \"" + m_impl->path + "\". " + std::strerror(errno));
+    return false;
 }
 
 }  // namespace zsr::platform

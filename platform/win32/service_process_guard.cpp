@@ -11,8 +11,6 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <thread>
-
 #include "base/Error.h"
 #include "platform/win32/system_error_text.h"
 
@@ -58,33 +56,6 @@ struct ServiceProcessGuard::Impl {
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
     }
-
-    // True once held; false while another process holds it.
-    bool TryHold()
-    {
-        const SecurityDescriptor security;
-        SECURITY_ATTRIBUTES attributes {sizeof attributes, security.Get(), FALSE};
-        file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, &attributes, OPEN_ALWAYS,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_SHARING_VIOLATION)
-                return false;
-            throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(error));
-        }
-        // A file left by an earlier process keeps the rights it was made with;
-        // they are set again, in case someone changed them meanwhile.
-        if (GetLastError() == ERROR_ALREADY_EXISTS) {
-            const DWORD error = SetSecurityInfo(file, SE_FILE_OBJECT,
-                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, security.Dacl(), nullptr);
-            if (error != ERROR_SUCCESS) {
-                CloseHandle(file);
-                file = INVALID_HANDLE_VALUE;
-                throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(error));
-            }
-        }
-        return true;
-    }
 };
 
 ServiceProcessGuard::ServiceProcessGuard(const std::string& lockPath) : m_impl(std::make_unique<Impl>())
@@ -94,25 +65,34 @@ ServiceProcessGuard::ServiceProcessGuard(const std::string& lockPath) : m_impl(s
 
 ServiceProcessGuard::~ServiceProcessGuard() = default;
 
-bool ServiceProcessGuard::Acquire(
-    std::chrono::milliseconds bound, std::chrono::milliseconds step, const std::function<void()>& stillWaiting)
+bool ServiceProcessGuard::TryHold()
 {
-    if (m_impl->file != INVALID_HANDLE_VALUE)
+    HANDLE& file = m_impl->file;
+    const std::string& path = m_impl->path;
+    if (file != INVALID_HANDLE_VALUE)
         return true;
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    auto nextCall = std::chrono::steady_clock::now() + step;
-    for (;;) {
-        if (m_impl->TryHold())
-            return true;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+    const SecurityDescriptor security;
+    SECURITY_ATTRIBUTES attributes {sizeof attributes, security.Get(), FALSE};
+    file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, &attributes, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION)
             return false;
-        if (now >= nextCall) {
-            stillWaiting();
-            nextCall = now + step;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(error));
     }
+    // A file left by an earlier process keeps the rights it was made with;
+    // they are set again, in case someone changed them meanwhile.
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        const DWORD error = SetSecurityInfo(file, SE_FILE_OBJECT,
+            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, security.Dacl(), nullptr);
+        if (error != ERROR_SUCCESS) {
+            CloseHandle(file);
+            file = INVALID_HANDLE_VALUE;
+            throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(error));
+        }
+    }
+    return true;
 }
 
 }  // namespace zsr::platform
