@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "base/Error.h"
-#include "platform/posix/system_error_text.h"
+#include "platform/system_error_text.h"
 
 namespace zsr::platform {
 

@@ -12,7 +12,7 @@
 #include <sddl.h>
 
 #include "base/Error.h"
-#include "platform/win32/system_error_text.h"
+#include "platform/system_error_text.h"
 
 namespace zsr::platform {
 namespace {

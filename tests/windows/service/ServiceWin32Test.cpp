@@ -15,7 +15,7 @@
 #include "platform/paths.h"
 #include "platform/process_identity.h"
 #include "platform/service_process_guard.h"
-#include "platform/win32/system_error_text.h"
+#include "platform/system_error_text.h"
 #include "common/ProgramFolder.h"
 #include "common/state/ServiceState.h"
 #include "common/state/ServiceStateChannel.h"

@@ -1,13 +1,11 @@
-// The system's text for a Win32 error code, for messages users read. Shared by
-// the Win32 file facilities (header only, so they stay independent libraries).
-#pragma once
+// Win32: FormatMessage from the system's message table.
+#include "platform/system_error_text.h"
 
-#include <string>
 #include <windows.h>
 
 namespace zsr::platform {
 
-inline std::string SystemErrorText(DWORD error)
+std::string SystemErrorText(uint32_t error)
 {
     char* text = nullptr;
     const DWORD length = FormatMessageA(
