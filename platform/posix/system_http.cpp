@@ -22,7 +22,7 @@
 #include "base/HttpMessage.h"
 #include "base/LowSpeedRule.h"
 #include "base/Text.h"
-#include "platform/release_pages.h"
+#include "platform/read_once_memory.h"
 #include "platform/socket.h"
 #include "platform/tls.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/Error.h"
-#include "platform/release_pages.h"
+#include "platform/read_once_memory.h"
 #include "service/filelist/xml/Dtd.h"
 #include "service/filelist/xml/CharClass.h"
 #include "service/filelist/xml/Utf8.h"

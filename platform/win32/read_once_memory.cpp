@@ -1,5 +1,5 @@
 // Win32: the pages stay (see the header).
-#include "platform/release_pages.h"
+#include "platform/read_once_memory.h"
 
 namespace zsr::platform {
 

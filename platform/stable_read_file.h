@@ -1,5 +1,7 @@
-// A file opened for reading while other programs are denied writing it: the
-// upload form holds each attached file so from attaching until it is freed.
+// A file that stays as it was opened for as long as we read it: writers are
+// kept out meanwhile. The upload form holds each attached file so from
+// attaching until it is freed. (Beside it, unobtrusive_read_file.h reads and
+// never disturbs a writer.)
 #pragma once
 
 #include <cstddef>
@@ -24,15 +26,15 @@ namespace zsr::platform {
 // sent as if whole. Where no lease can be had for other reasons (not the
 // file's owner without CAP_LEASE, a file system without leases) the file is
 // read without that guard.
-class SharedReadFile {
+class StableReadFile {
 public:
     // Throws zsr::Error with the system's text when the file cannot be opened so.
-    explicit SharedReadFile(const std::string& path);
+    explicit StableReadFile(const std::string& path);
     // The entry `name` of a held folder, opened through the folder's handle.
-    SharedReadFile(const HeldFolder& folder, const std::string& name);
-    ~SharedReadFile();
-    SharedReadFile(const SharedReadFile&) = delete;
-    SharedReadFile& operator=(const SharedReadFile&) = delete;
+    StableReadFile(const HeldFolder& folder, const std::string& name);
+    ~StableReadFile();
+    StableReadFile(const StableReadFile&) = delete;
+    StableReadFile& operator=(const StableReadFile&) = delete;
 
     // The size when opened; fixed while writers are kept out.
     uint64_t Size() const;

@@ -1,6 +1,6 @@
 // POSIX: madvise on the page-aligned inside of the range: MADV_DONTNEED to
 // release, MADV_HUGEPAGE to prefer large pages.
-#include "platform/release_pages.h"
+#include "platform/read_once_memory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

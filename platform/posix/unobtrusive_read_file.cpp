@@ -1,5 +1,5 @@
 // POSIX: a plain read-only descriptor; writers are never held up by it.
-#include "platform/brief_read_file.h"
+#include "platform/unobtrusive_read_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,24 +10,24 @@
 
 namespace zsr::platform {
 
-struct BriefReadFile::Impl {
+struct UnobtrusiveReadFile::Impl {
     int fd = -1;
 };
 
-BriefReadFile::BriefReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
+UnobtrusiveReadFile::UnobtrusiveReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
 {
     m_impl->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (m_impl->fd < 0)
         throw Error(SystemErrorText(errno));
 }
 
-BriefReadFile::~BriefReadFile()
+UnobtrusiveReadFile::~UnobtrusiveReadFile()
 {
     if (m_impl->fd >= 0)
         close(m_impl->fd);
 }
 
-size_t BriefReadFile::ReadAt(uint64_t offset, char* buffer, size_t capacity)
+size_t UnobtrusiveReadFile::ReadAt(uint64_t offset, char* buffer, size_t capacity)
 {
     for (;;) {
         const ssize_t got = pread(m_impl->fd, buffer, capacity, static_cast<off_t>(offset));

@@ -1,6 +1,6 @@
 // POSIX: read-only descriptor guarded by a read lease (see the header), read
 // once from start to end: sequential read-ahead, and no pages kept afterwards.
-#include "platform/shared_read_file.h"
+#include "platform/stable_read_file.h"
 
 #include <cerrno>
 #include <csignal>
@@ -31,7 +31,7 @@ void IgnoreLeaseBreakSignal()
 
 }  // namespace
 
-struct SharedReadFile::Impl {
+struct StableReadFile::Impl {
     int fd = -1;
     uint64_t size = 0;
     bool leased = false;
@@ -40,7 +40,7 @@ struct SharedReadFile::Impl {
 namespace {
 
 // Opens `name` of the folder `folder` with the guard described in the header.
-void OpenGuarded(SharedReadFile::Impl& file, int folder, const char* name)
+void OpenGuarded(StableReadFile::Impl& file, int folder, const char* name)
 {
     // O_NOFOLLOW: a link swapped in after the folder scan is refused (ELOOP).
     const int fd = openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
@@ -75,17 +75,17 @@ void OpenGuarded(SharedReadFile::Impl& file, int folder, const char* name)
 
 }  // namespace
 
-SharedReadFile::SharedReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
+StableReadFile::StableReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
 {
     OpenGuarded(*m_impl, AT_FDCWD, path.c_str());
 }
 
-SharedReadFile::SharedReadFile(const HeldFolder& folder, const std::string& name) : m_impl(std::make_unique<Impl>())
+StableReadFile::StableReadFile(const HeldFolder& folder, const std::string& name) : m_impl(std::make_unique<Impl>())
 {
     OpenGuarded(*m_impl, FolderDescriptor(folder), name.c_str());
 }
 
-SharedReadFile::~SharedReadFile()
+StableReadFile::~StableReadFile()
 {
     if (m_impl->fd >= 0) {
         if (m_impl->leased)
@@ -96,18 +96,18 @@ SharedReadFile::~SharedReadFile()
     }
 }
 
-uint64_t SharedReadFile::Size() const
+uint64_t StableReadFile::Size() const
 {
     return m_impl->size;
 }
 
-void SharedReadFile::Rewind()
+void StableReadFile::Rewind()
 {
     if (lseek(m_impl->fd, 0, SEEK_SET) < 0)
         throw Error(SystemErrorText(errno));
 }
 
-size_t SharedReadFile::Read(char* buffer, size_t capacity)
+size_t StableReadFile::Read(char* buffer, size_t capacity)
 {
     // A writer waiting for our lease: what we send next may no longer be the
     // file as it was attached, so the read fails and the writer can go on.

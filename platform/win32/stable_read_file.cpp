@@ -1,5 +1,5 @@
 // Win32: a handle opened with FILE_SHARE_READ only (see the header).
-#include "platform/shared_read_file.h"
+#include "platform/stable_read_file.h"
 
 #include <windows.h>
 
@@ -10,7 +10,7 @@
 
 namespace zsr::platform {
 
-struct SharedReadFile::Impl {
+struct StableReadFile::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;
     uint64_t size = 0;
 };
@@ -68,7 +68,7 @@ HANDLE OpenWithoutFollowingLinks(const std::string& path)
 
 }  // namespace
 
-SharedReadFile::SharedReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
+StableReadFile::StableReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
 {
     const HANDLE handle = OpenWithoutFollowingLinks(path);
     LARGE_INTEGER size {};
@@ -78,30 +78,30 @@ SharedReadFile::SharedReadFile(const std::string& path) : m_impl(std::make_uniqu
     m_impl->size = static_cast<uint64_t>(size.QuadPart);
 }
 
-SharedReadFile::SharedReadFile(const HeldFolder& folder, const std::string& name)
-    : SharedReadFile(name.empty() ? std::string() : EntriesPath(folder) + name)
+StableReadFile::StableReadFile(const HeldFolder& folder, const std::string& name)
+    : StableReadFile(name.empty() ? std::string() : EntriesPath(folder) + name)
 {
 }
 
-SharedReadFile::~SharedReadFile()
+StableReadFile::~StableReadFile()
 {
     if (m_impl->handle != INVALID_HANDLE_VALUE)
         CloseHandle(m_impl->handle);
 }
 
-uint64_t SharedReadFile::Size() const
+uint64_t StableReadFile::Size() const
 {
     return m_impl->size;
 }
 
-void SharedReadFile::Rewind()
+void StableReadFile::Rewind()
 {
     LARGE_INTEGER start {};
     if (!SetFilePointerEx(m_impl->handle, start, nullptr, FILE_BEGIN))
         throw Error(SystemErrorText(GetLastError()));
 }
 
-size_t SharedReadFile::Read(char* buffer, size_t capacity)
+size_t StableReadFile::Read(char* buffer, size_t capacity)
 {
     const DWORD wanted = static_cast<DWORD>(capacity < 0x40000000u ? capacity : 0x40000000u);
     DWORD got = 0;

@@ -1,5 +1,5 @@
 // Win32: a handle with read, write and delete sharing (see the header).
-#include "platform/brief_read_file.h"
+#include "platform/unobtrusive_read_file.h"
 
 #include <windows.h>
 
@@ -8,11 +8,11 @@
 
 namespace zsr::platform {
 
-struct BriefReadFile::Impl {
+struct UnobtrusiveReadFile::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
-BriefReadFile::BriefReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
+UnobtrusiveReadFile::UnobtrusiveReadFile(const std::string& path) : m_impl(std::make_unique<Impl>())
 {
     m_impl->handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -20,13 +20,13 @@ BriefReadFile::BriefReadFile(const std::string& path) : m_impl(std::make_unique<
         throw Error(SystemErrorText(GetLastError()));
 }
 
-BriefReadFile::~BriefReadFile()
+UnobtrusiveReadFile::~UnobtrusiveReadFile()
 {
     if (m_impl->handle != INVALID_HANDLE_VALUE)
         CloseHandle(m_impl->handle);
 }
 
-size_t BriefReadFile::ReadAt(uint64_t offset, char* buffer, size_t capacity)
+size_t UnobtrusiveReadFile::ReadAt(uint64_t offset, char* buffer, size_t capacity)
 {
     OVERLAPPED at {};
     at.Offset = static_cast<DWORD>(offset);
