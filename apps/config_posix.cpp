@@ -22,8 +22,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
     QApplication::setDesktopFileName(QString::fromLatin1(zsr::kConfigProgram));
 
-    linux::SystemdServiceControl services;
-    linux::ElevatedServiceProgram serviceProgram(linux::SystemElevation(), [](const std::string& text) {
+    linux_desktop::SystemdServiceControl services;
+    linux_desktop::ElevatedServiceProgram serviceProgram(linux_desktop::SystemElevation(), [](const std::string& text) {
         QMessageBox::critical(nullptr, QString::fromLatin1(kProgramTitle), QString::fromLocal8Bit(text));
     });
     auto window = qt::MainWindow::Create(

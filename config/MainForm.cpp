@@ -1,5 +1,5 @@
 // Creation, change tracking, Apply, closing, the log lists and the language
-// menu. The link test and service control have files of their own.
+// menu. The link test and the "&Service" menu have files of their own.
 #include "config/MainForm.h"
 
 #include "base/Error.h"

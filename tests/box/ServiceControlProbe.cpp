@@ -74,7 +74,7 @@ const char* StateName(uint32_t state)
 }
 
 // One poll as the window makes it: a new connection, the unit, its state.
-std::string PolledState(config::linux::SystemdServiceControl& services)
+std::string PolledState(config::linux_desktop::SystemdServiceControl& services)
 {
     auto manager = services.OpenManager(std::nullopt, std::nullopt, platform::kServiceManagerAllAccess);
     if (!manager)
@@ -104,7 +104,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const std::string command = argc > 1 ? argv[1] : "";
-    config::linux::SystemdServiceControl services;
+    config::linux_desktop::SystemdServiceControl services;
     if (command == "state") {
         std::printf("%s\n", PolledState(services).c_str());
         return 0;
@@ -117,7 +117,7 @@ int main(int argc, char* argv[])
     BoxesOnlyView view;
     IdleTimer timer;
     // The window shows pkexec's refusal in a box of its own.
-    config::linux::ElevatedServiceProgram runner(config::linux::SystemElevation(), [&](const std::string& text) {
+    config::linux_desktop::ElevatedServiceProgram runner(config::linux_desktop::SystemElevation(), [&](const std::string& text) {
         view.boxes.push_back(text);
         QCoreApplication::quit();
     });

@@ -1,6 +1,6 @@
-// Service control: the status poll once a second and the four commands of
-// the "&Service" menu. Every tick and command makes its own TServiceManager,
-// freed when it ends, also after a failed step.
+// The "&Service" menu and the service's status: the status poll once a
+// second and the four commands of the menu. Every tick and command makes its
+// own TServiceManager, freed when it ends, also after a failed step.
 #include "config/MainForm.h"
 
 #include "common/ProgramFolder.h"
