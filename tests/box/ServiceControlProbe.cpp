@@ -121,7 +121,7 @@ int main(int argc, char* argv[])
         view.boxes.push_back(text);
         QCoreApplication::quit();
     });
-    config::TMainForm window({view, timer, runner, services, kProgramFolder, "", "ZOFASentrelService"});
+    config::TMainForm window({view, timer, runner, services, kProgramFolder, ""});
     window.FormCreate();
     // What creation shows (settings this user may not read) is not the command's.
     view.boxes.clear();
