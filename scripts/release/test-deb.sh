@@ -6,12 +6,12 @@
 # upgrade from the root-owned layout, removal, purge, the polkit rule, lintian.
 # Meant for CI's disposable machine: it installs and purges the package for
 # real, deletes and lets the package create its account, and creates and
-# removes test users. The systemd side is tried in scripts/test-systemd-box.sh.
+# removes test users. The systemd side is tried in scripts/release/test-systemd-box.sh.
 #
 # Needs the linux preset built first (the Apply helper comes from it;
 # ZSR_APPLY_HELPER names another build of it).
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
 
 [ "$(id -u)" = 0 ] || { echo "test-deb.sh installs a package: run it as root" >&2; exit 1; }
@@ -31,7 +31,7 @@ cmake --preset linux-package
 cmake --build --preset linux-package -j "$(nproc)" --target package
 deb=$(ls build/linux-package/zofa-sentrel_*_amd64.deb)
 
-. scripts/checks.sh
+. scripts/lib/checks.sh
 
 # Inverts a check's command: what must be refused.
 refused() { ! "$@" 2>/dev/null; }

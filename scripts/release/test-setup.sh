@@ -5,7 +5,7 @@
 # desktop and a program held open, the silent uninstall, an install into a
 # chosen empty folder.
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
 
 # Builds first, then runs again inside a Wine session of its own (prefix,
@@ -14,15 +14,15 @@ cd "$repo"
 if [ -z "${ZSR_WINE_SESSION:-}" ]; then
   cmake --preset windows
   cmake --build --preset windows -j "$(nproc)" --target setup zsr_wine_keeper zsr_wine_keeper_stop zsr_print_dacl
-  WINEPREFIX="$repo/build/windows/setup-prefix" exec scripts/with-wine-session.sh "$0" "$@"
+  WINEPREFIX="$repo/build/windows/setup-prefix" exec scripts/lib/with-wine-session.sh "$0" "$@"
 fi
 setup=$(ls build/windows/ZOFASentrelSetup-*.exe)
 version=$(basename "$setup" .exe)
 version=${version#ZOFASentrelSetup-}
 wine=/usr/lib/wine/wine64
 
-. scripts/checks.sh
-. scripts/wine-processes.sh
+. scripts/lib/checks.sh
+. scripts/lib/wine-processes.sh
 refused() { ! "$@" >/dev/null 2>&1; }
 exits_with() {
   local expected=$1 code=0

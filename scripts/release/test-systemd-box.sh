@@ -1,6 +1,6 @@
 #!/bin/bash
 # The Debian package's life under a real systemd: boots a container whose PID 1
-# is systemd (scripts/systemd-box.sh) and tries there, with the demo scripts
+# is systemd (scripts/release/systemd-box.sh) and tries there, with the demo scripts
 # served inside it: the install, the start that waits for the ready notice,
 # files moving both ways as the service's own account, what that account may
 # not touch, the sandbox's exposure score, stop, restart and kill during
@@ -15,9 +15,9 @@
 #
 # Environment: BOX_NAME (default zsr-box-test), BOX_CACHE (the cached root
 # file system, default /var/cache/zofa-systemd), ZSR_KEEP_BOX=1 leaves the
-# last box up for a look (scripts/systemd-box.sh run ...).
+# last box up for a look (scripts/release/systemd-box.sh run ...).
 set -uo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo" || exit 1
 [ "$(id -u)" = 0 ] || { echo "test-systemd-box.sh boots a container: run it as root" >&2; exit 1; }
 started=$(date +%s)
@@ -26,10 +26,10 @@ started=$(date +%s)
 # (in full: a shallow clone can fetch a commit only by its whole name).
 RELEASE_COMMIT=5dfe4c36bedda898247b40e93c727310d9784481
 export BOX_NAME=${BOX_NAME:-zsr-box-test}
-box_tool=$repo/scripts/systemd-box.sh
+box_tool=$repo/scripts/release/systemd-box.sh
 jobs=$(nproc)
 
-. scripts/checks.sh
+. scripts/lib/checks.sh
 
 # --- Builds: this tree's package and probe, and the release's package.
 package_of() {   # the .deb of the version a configured build dir makes
