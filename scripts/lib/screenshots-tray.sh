@@ -5,7 +5,7 @@
 # window with a few entries. Not part of CI; look at the PNGs after a change.
 # Needs the windows preset built (cmake --build --preset windows).
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
 out=build/screenshots
 work=$out/work
@@ -18,7 +18,7 @@ printf '[3/5/2024 2:07:09 PM]Incearca>report.txt\r\n[3/5/2024 2:07:10 PM]Succes>
 export WINEPREFIX="$repo/build/screenshots/wine-prefix"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
-scripts/wine-prefix.sh
+scripts/lib/wine-prefix.sh
 display=":$((100 + RANDOM % 300))"
 Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
