@@ -56,10 +56,12 @@ int main(int argc, char* argv[])
     Settle();
     log.grab().save(out + QStringLiteral("/linux-log-window.png"));
     log.close();
-    // A log that cannot be read: a folder where the file should be. Named
-    // from the working folder, so that the text is the same in every run.
-    QDir::setCurrent(QString::fromLocal8Bit(folder));
-    QDir().mkdir(QStringLiteral("Download.log"));
+    // A log that cannot be read: a folder where the file should be, away
+    // from the service's own logs. Named from the working folder, so that
+    // the text is the same in every run.
+    const QString aside = QString::fromLocal8Bit(folder) + QStringLiteral("unreadable");
+    QDir(aside).mkpath(QStringLiteral("Download.log"));
+    QDir::setCurrent(aside);
     zsr::tray::LogWindowPresenter unreadable("Log download", "Download.log");
     zsr::tray::qt::LogWindow refused(unreadable);
     refused.show();
