@@ -26,7 +26,8 @@ constexpr int kReasonMargin = 12;
 
 int CommandOf(LogAction action) { return action == LogAction::Save ? kSaveCommand : kPrintCommand; }
 
-// "CSV File (*.csv)|*.csv|..." as the dialog wants it: NUL-separated, two NULs at the end.
+// The filter's "name|pattern|..." pairs as the dialog wants them:
+// NUL-separated, two NULs at the end.
 std::string DialogFilter(const std::string& filter)
 {
     std::string text(filter);
