@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
-#include "base/Error.h"
 #include "platform/system_http.h"
 #include "service/filelist/FileListDocument.h"
 #include "tests/integration/filelist/OneShotServer.h"
+#include "tests/support/ThrownMessage.h"
 #include "tests/support/posix/PhpServer.h"
 #include "tests/support/posix/ScopedEnvironment.h"
 
@@ -28,12 +28,7 @@ protected:
 
 std::string MessageOf(const std::string& address)
 {
-    try {
-        platform::FetchListDocument(address);
-        return "";
-    } catch (const Error& error) {
-        return error.what();
-    }
+    return test::ThrownMessage([&] { platform::FetchListDocument(address); });
 }
 
 TEST_F(SystemHttpTest, LoadsTheListFromTheScript)
@@ -86,12 +81,8 @@ TEST_F(SystemHttpTest, AnHtmlErrorPageFailsAsBadXml)
 {
     test::PhpServer server(kPeer);
     FileListDocument document;
-    try {
-        document.LoadFileList(server.Url("error.php?getFileList=1"));
-        FAIL() << "loaded";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Mismatched end tag: expected </br>, found </p> (line 1, column 34)");
-    }
+    EXPECT_EQ(test::ThrownMessage([&] { document.LoadFileList(server.Url("error.php?getFileList=1")); }),
+        "Mismatched end tag: expected </br>, found </p> (line 1, column 34)");
     EXPECT_FALSE(document.HasFileList());
 }
 

@@ -65,52 +65,51 @@ TEST(EventLoop, TicksOncePerIntervalWhileEnabled)
         EXPECT_GE(ticks[i] - enabled, 30ms * static_cast<int>(i + 1) - kEarlyTolerance) << "tick " << i;
 }
 
-TEST(EventLoop, SwitchingOffAndOnRestartsTheInterval)
-{
-    EventLoop loop;
-    Watchdog watchdog(loop);
-    Moment restarted {};
-    Moment firstTick {};
-    Timer timer(loop, 80ms, [&] {
-        firstTick = Now();
-        loop.Quit();
-    });
-    Timer restarter(loop, 40ms, [&] {
-        restarter.SetEnabled(false);
-        restarted = Now();
-        timer.SetEnabled(false);
-        timer.SetEnabled(true);
-    });
-    timer.SetEnabled(true);
-    restarter.SetEnabled(true);
-    loop.Run();
+// A timer switched again halfway through its interval, off and on or only
+// on: where its first tick then falls tells whether the interval restarted.
+struct SwitchAgainCase {
+    const char* name;
+    std::chrono::milliseconds interval;
+    bool offFirst;  // switched off before it is switched on again
+    bool restarts;  // the interval then counts from the second switch
+};
 
-    // Without the restart the tick would have come 80 ms after the first switch on.
-    EXPECT_GE(firstTick - restarted, 80ms - kEarlyTolerance);
-}
+class TimerSwitchedAgain : public testing::TestWithParam<SwitchAgainCase> {};
 
-TEST(EventLoop, SwitchingOnATimerThatIsOnChangesNothing)
+TEST_P(TimerSwitchedAgain, RestartsTheIntervalOnlyAfterASwitchOff)
 {
+    const SwitchAgainCase& row = GetParam();
     EventLoop loop;
     Watchdog watchdog(loop);
     Moment switchedAgain {};
     Moment firstTick {};
-    Timer timer(loop, 200ms, [&] {
+    Timer timer(loop, row.interval, [&] {
         firstTick = Now();
         loop.Quit();
     });
-    Timer again(loop, 100ms, [&] {
+    Timer again(loop, row.interval / 2, [&] {
         again.SetEnabled(false);
         switchedAgain = Now();
+        if (row.offFirst)
+            timer.SetEnabled(false);
         timer.SetEnabled(true);
     });
     timer.SetEnabled(true);
     again.SetEnabled(true);
     loop.Run();
 
-    // A restart would have put the tick a whole interval after the second switch.
-    EXPECT_LT(firstTick - switchedAgain, 200ms);
+    if (row.restarts) {
+        // Without the restart the tick would have come one interval after the first switch on.
+        EXPECT_GE(firstTick - switchedAgain, row.interval - kEarlyTolerance);
+    } else {
+        // A restart would have put the tick a whole interval after the second switch.
+        EXPECT_LT(firstTick - switchedAgain, row.interval);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EventLoop, TimerSwitchedAgain,
+    testing::Values(SwitchAgainCase {"OffAndOn", 80ms, true, true}, SwitchAgainCase {"OnWhileOn", 200ms, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EventLoop, TicksNeverOverlapAndSlowTicksDelayTheNext)
 {
