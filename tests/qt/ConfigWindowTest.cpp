@@ -37,21 +37,13 @@ namespace zsr::config::qt::test {
 namespace {
 
 using zsr::test::BoxOpenedBy;
-using zsr::test::NoServices;
-using zsr::test::ReadFileBytes;
 using zsr::test::TempDir;
-using zsr::test::WithPasswordsOpened;
 using zsr::test::WriteFileBytes;
-
-class NoRuns final : public ServiceProgramRunner {
-public:
-    void Run(const std::string&, const std::string&) override {}
-};
 
 struct Window {
     TempDir folder;
-    NoServices services;
-    NoRuns runs;
+    zsr::test::NoServices services;
+    zsr::test::NoRuns runs;
     std::unique_ptr<MainWindow> window;
 
     explicit Window(const std::string& options = {})
@@ -212,7 +204,7 @@ TEST(ConfigWindow, ApplyWritesTheExactFile)
     QTest::mouseClick(Button(window, Action::btnApply), Qt::LeftButton);
 
     EXPECT_FALSE(Button(window, Action::btnApply)->isEnabled());
-    EXPECT_EQ(WithPasswordsOpened(ReadFileBytes(fixture.File("Options.ini"))),
+    EXPECT_EQ(zsr::test::WithPasswordsOpened(zsr::test::ReadFileBytes(fixture.File("Options.ini"))),
         "[ZSR]\r\nPage=1\r\n"
         "[Upload]\r\nidHeadquarters=9\r\nRoot= /srv/in \r\nPhp=http://127.0.0.1/u.php\r\nFormat=*.txt\r\n"
         "EnableProxy=1\r\nProxyServer=proxy.lan\r\nProxyPort=80\r\nProxyUsername=\r\nProxyPassword=<s3cret>\r\n"

@@ -145,43 +145,36 @@ TEST(EventLoop, TicksNeverOverlapAndSlowTicksDelayTheNext)
 }
 
 // A stop request from another thread while a tick runs: the tick is not
-// interrupted, and no tick starts after it, even though the tick switches its
-// own timer on again at its end (as the download tick does).
-TEST(EventLoop, StopFromAnotherThreadIsHonouredAfterTheRunningTick)
+// interrupted, and no tick starts after it, also when the request switches the
+// timer off and the tick switches it on again at its end (as the download
+// tick does).
+struct StopDuringTickCase {
+    const char* name;
+    bool switchesTheTimer;  // the request switches it off, the tick's end on again
+};
+
+class EventLoopStopDuringTick : public testing::TestWithParam<StopDuringTickCase> {};
+
+TEST_P(EventLoopStopDuringTick, IsHonouredWhenTheTickReturns)
 {
+    const StopDuringTickCase& row = GetParam();
     EventLoop loop;
     Watchdog watchdog(loop);
     int ticks = 0;
     bool tickEnded = false;
     Timer timer(loop, 20ms, [&] {
         ++ticks;
-        timer.SetEnabled(false);
-        std::thread stopRequest([&] {
+        if (row.switchesTheTimer)
             timer.SetEnabled(false);
+        std::thread stopRequest([&] {
+            if (row.switchesTheTimer)
+                timer.SetEnabled(false);
             loop.Quit();
         });
         stopRequest.join();
-        std::this_thread::sleep_for(60ms);
-        timer.SetEnabled(true);
-        tickEnded = true;
-    });
-    timer.SetEnabled(true);
-    loop.Run();
-
-    EXPECT_EQ(ticks, 1);
-    EXPECT_TRUE(tickEnded);
-}
-
-TEST(EventLoop, QuitDuringATickEndsTheLoopWhenTheTickReturns)
-{
-    EventLoop loop;
-    Watchdog watchdog(loop);
-    int ticks = 0;
-    bool tickEnded = false;
-    Timer timer(loop, 20ms, [&] {
-        ++ticks;
-        std::thread([&] { loop.Quit(); }).join();
-        std::this_thread::sleep_for(50ms);  // longer than the interval
+        std::this_thread::sleep_for(60ms);  // longer than the interval
+        if (row.switchesTheTimer)
+            timer.SetEnabled(true);
         tickEnded = true;
     });
     timer.SetEnabled(true);
@@ -191,6 +184,10 @@ TEST(EventLoop, QuitDuringATickEndsTheLoopWhenTheTickReturns)
     EXPECT_TRUE(tickEnded);
     EXPECT_TRUE(timer.Enabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(EventLoop, EventLoopStopDuringTick,
+    testing::Values(StopDuringTickCase {"QuitAlone", false}, StopDuringTickCase {"SwitchOffAndQuit", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EventLoop, AnErrorThatEscapesATickGoesToTheHandlerAndTheTicksGoOn)
 {

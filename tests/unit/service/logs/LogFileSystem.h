@@ -54,7 +54,7 @@ struct LogFileSystem {
     std::vector<TimeTextCase> timeTexts;
 };
 
-const LogFileSystem& ThisSystem();
+LogFileSystem ThisSystemsTable();
 
 // Where an obstacle's rights bind only an ordinary user: true when the test
 // goes on in this process; false when it ran again as one elsewhere, and that

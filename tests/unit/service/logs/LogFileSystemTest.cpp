@@ -16,6 +16,21 @@
 namespace zsr::test {
 namespace {
 
+const LogFileSystem& ThisSystem()
+{
+    static const LogFileSystem table = ThisSystemsTable();
+    return table;
+}
+
+// A row of obstacles, met by a log of its own.
+class ObstacleRow : public testing::TestWithParam<ObstacleCase> {
+protected:
+    // False when the row ran elsewhere, as an ordinary user.
+    bool GoesOnHere() const { return !GetParam().asOrdinaryUser || GoesOnAsAnOrdinaryUser(); }
+
+    LogFixture fixture;
+};
+
 std::string RowName(const testing::TestParamInfo<ObstacleCase>& info) { return info.param.name; }
 
 TEST(LogFileOnThisSystem, AMissingFolderGivesTheSystemsText)
@@ -39,17 +54,16 @@ TEST(LogFileOnThisSystem, EntriesAreAppendedToTheLogItself)
     EXPECT_EQ(ReadLogFile(fixture.path).size(), 4u);
 }
 
-class LogFileWriteObstacle : public testing::TestWithParam<ObstacleCase> {};
+class LogFileWriteObstacle : public ObstacleRow {};
 
 // Twice in the way: each write fails with the row's message and leaves the
 // file as it was, or goes through; what waited reaches the file with the next
 // write, after another program's line that was left without its end.
 TEST_P(LogFileWriteObstacle, AFailedWriteLeavesTheFileAndTheEntryWaits)
 {
-    const ObstacleCase& row = GetParam();
-    if (row.asOrdinaryUser && !GoesOnAsAnOrdinaryUser())
+    if (!GoesOnHere())
         return;
-    LogFixture fixture;
+    const ObstacleCase& row = GetParam();
     const std::string& path = fixture.path;
     LogFile& log = fixture.Open();
     log.AddEntry("a", "first");
@@ -78,16 +92,15 @@ TEST_P(LogFileWriteObstacle, AFailedWriteLeavesTheFileAndTheEntryWaits)
 
 INSTANTIATE_TEST_SUITE_P(ThisSystem, LogFileWriteObstacle, testing::ValuesIn(ThisSystem().writeObstacles), RowName);
 
-class LogFileReadObstacle : public testing::TestWithParam<ObstacleCase> {};
+class LogFileReadObstacle : public ObstacleRow {};
 
 // Given the name of a file it cannot read, the log fails with the row's
 // message, keeps the name and keeps what waits.
 TEST_P(LogFileReadObstacle, TakingTheNameFailsAndWhatWaitsStays)
 {
-    const ObstacleCase& row = GetParam();
-    if (row.asOrdinaryUser && !GoesOnAsAnOrdinaryUser())
+    if (!GoesOnHere())
         return;
-    LogFixture fixture;
+    const ObstacleCase& row = GetParam();
     const std::string& path = fixture.path;
     WriteFileBytes(path, "[1/2/2024]a>b\r\n");
     const std::unique_ptr<Undo> obstacle = row.put(path);

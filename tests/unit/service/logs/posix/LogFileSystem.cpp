@@ -91,7 +91,9 @@ std::unique_ptr<Undo> EnterLocale(const char* name)
     return std::make_unique<Locale>(previous);
 }
 
-LogFileSystem MakeTable()
+}  // namespace
+
+LogFileSystem ThisSystemsTable()
 {
     const auto refused = [](const std::string& path) { return CannotCreate(path, "Permission denied"); };
     return {
@@ -137,13 +139,6 @@ LogFileSystem MakeTable()
     };
 }
 
-}  // namespace
-
-const LogFileSystem& ThisSystem()
-{
-    static const LogFileSystem table = MakeTable();
-    return table;
-}
 
 bool GoesOnAsAnOrdinaryUser()
 {

@@ -54,7 +54,9 @@ uint64_t FileIndexOf(const std::string& path)
 
 class NothingToUndo final : public Undo {};
 
-LogFileSystem MakeTable()
+}  // namespace
+
+LogFileSystem ThisSystemsTable()
 {
     constexpr DWORD kFullSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const std::string held = SystemText(ERROR_SHARING_VIOLATION);
@@ -90,13 +92,6 @@ LogFileSystem MakeTable()
     };
 }
 
-}  // namespace
-
-const LogFileSystem& ThisSystem()
-{
-    static const LogFileSystem table = MakeTable();
-    return table;
-}
 
 // The obstacles here are other programs' handles, which bind every user.
 bool GoesOnAsAnOrdinaryUser() { return true; }
