@@ -23,6 +23,7 @@
 namespace zsr::config::win32::test {
 namespace {
 
+using zsr::test::NoRuns;
 using zsr::test::NoServices;
 using zsr::test::TempDir;
 using zsr::test::WriteFileBytes;
