@@ -114,7 +114,7 @@ def write_png(path, pixels):
 
 
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
     tray = os.path.join(root, "tray", "resources")
     folder = os.path.join(root, "apps", "resources")
     for direction, up in (("up", True), ("down", False)):
