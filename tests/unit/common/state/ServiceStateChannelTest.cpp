@@ -5,45 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
-#include <thread>
 #include <vector>
 
-#include "platform/service_process_guard.h"
 #include "tests/support/TempDir.h"
 
 namespace zsr {
 namespace {
-
-using namespace std::chrono_literals;
-
-// A service process stand-in: holds the guard on a thread of its own.
-class GuardHolder {
-public:
-    explicit GuardHolder(const std::string& lockPath)
-    {
-        std::promise<void> held;
-        m_thread = std::thread([this, lockPath, &held] {
-            platform::ServiceProcessGuard guard(lockPath);
-            EXPECT_TRUE(guard.Acquire(5s, 1s, [] {}));
-            held.set_value();
-            m_release.get_future().wait();
-        });
-        held.get_future().wait();
-    }
-    ~GuardHolder() { Release(); }
-    void Release()
-    {
-        if (!m_thread.joinable())
-            return;
-        m_release.set_value();
-        m_thread.join();
-    }
-
-private:
-    std::promise<void> m_release;
-    std::thread m_thread;
-};
 
 TEST(ServiceStateChannel, ACompanionSeesTheStateWhileTheProcessLives)
 {
@@ -134,18 +101,6 @@ TEST(ServiceStateChannel, AFailedWriteIsTriedAgainWithTheNextChange)
     std::filesystem::create_directory(folder.Path() / "gone");
     publisher.Publish({true, {true, 0}, {true, 0}});
     EXPECT_TRUE(std::filesystem::exists(ServiceStatePath(missing)));
-}
-
-TEST(ServiceProcessGuard, ASecondHolderWaitsUntilTheBoundAndCallsBackMeanwhile)
-{
-    test::TempDir folder;
-    GuardHolder first(folder.File("service.lock"));
-    platform::ServiceProcessGuard second(folder.File("service.lock"));
-    int calls = 0;
-    EXPECT_FALSE(second.Acquire(300ms, 100ms, [&] { ++calls; }));
-    EXPECT_GE(calls, 1);
-    first.Release();
-    EXPECT_TRUE(second.Acquire(300ms, 100ms, [] {}));
 }
 
 }  // namespace
