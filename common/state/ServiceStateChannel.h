@@ -1,7 +1,7 @@
 // The channel from the service to its tray companions: the file
-// kServiceStateFileName ("ZSRService.state") in the program folder, replaced whole (atomically) only
-// when the state changes, and naming the process that wrote it, so that a
-// companion tells whether that process still lives. Nothing goes out per tick
+// "ZSRService.state" (kServiceStateFileName) in the program folder, replaced
+// whole (atomically) only when the state changes, and naming the process that
+// wrote it, so that a companion tells whether that process still lives. Nothing goes out per tick
 // unless the state changed; a companion started late reads the current state;
 // a dead service shows as not running at the companion's next look.
 #pragma once
