@@ -4,7 +4,6 @@
 // to LogDown, errors also to LogError; an error in a fetch or a list load
 // pauses the direction.
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,13 +22,13 @@ namespace {
 
 DirectionPause DownloadPause(TZSRService& service)
 {
-    return {service.DownloadSuspended, service.DownloadStamp, TZSRService::DownloadPauseMinutes, service.LogDown, "EROARE"};
+    return {{service.DownloadSuspended, service.DownloadStamp, TZSRService::DownloadPauseMinutes, service.LogDown, "EROARE"},
+        service.ClockSource()};
 }
 
 // Pauses the direction after a failed step: its entry in LogDown and in
-// LogError. The pause counts from `from` when given, else from the last list load.
-void SuspendDownload(TZSRService& service, const char* step, const std::string& message,
-    const std::optional<LocalDateTime>& from = std::nullopt)
+// LogError. A failed attempt's pause counts from the last list load.
+void SuspendDownload(TZSRService& service, const char* step, const std::string& message, PauseFrom from)
 {
     DownloadPause(service).Begin(std::string(" -> Suspend on exception (") + step + ") : " + message, from);
     service.LogError.AddEntry(step, message);
@@ -43,7 +42,7 @@ std::unique_ptr<platform::HeldFolder> HoldDownloadFolder(TZSRService& service)
         return platform::HeldFolder::Open(service.DownloadRoot);
     } catch (const platform::HeldFolder::Refused& refusal) {
         // Paused like a failed list load, so the entry comes once per pause.
-        SuspendDownload(service, "folder", refusal.what(), service.ClockSource().Now());
+        SuspendDownload(service, "folder", refusal.what(), PauseFrom::Now);
         return nullptr;
     }
 }
@@ -71,10 +70,8 @@ void RunFetchStep(TZSRService& service, const platform::HeldFolder& folder, cons
         service.TimerDownload.SetEnabled(true);
         // A full disk pauses ten whole minutes from now: a fetch tried again
         // at once would fill the disk and empty it again every second.
-        std::optional<LocalDateTime> from;
-        if (dynamic_cast<const DiskReserveReached*>(&error))
-            from = service.ClockSource().Now();
-        SuspendDownload(service, "getFile", error.what(), from);
+        const bool diskFull = dynamic_cast<const DiskReserveReached*>(&error) != nullptr;
+        SuspendDownload(service, "getFile", error.what(), diskFull ? PauseFrom::Now : PauseFrom::FailedAttempt);
         return;
     }
     service.DownloadActivity.Set(ActivityIndication::Idle);
@@ -87,7 +84,7 @@ void TZSRService::TimerDownloadTimer()
 {
     if (DownloadPhp.empty())
         return;
-    if (DownloadPause(*this).Holds(m_clock.Now()))
+    if (DownloadPause(*this).Holds())
         return;
     // The tick works only through the folder opened here: a link planted
     // later cannot lead its files elsewhere.
@@ -130,7 +127,7 @@ void TZSRService::TimerDownloadTimer()
     try {
         XMLDom.LoadFileList(DownloadPhp + "?getFileList=1");
     } catch (const std::exception& error) {
-        SuspendDownload(*this, "getFileList", error.what());
+        SuspendDownload(*this, "getFileList", error.what(), PauseFrom::FailedAttempt);
     }
 }
 

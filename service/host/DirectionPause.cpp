@@ -2,20 +2,20 @@
 
 namespace zsr {
 
-bool DirectionPause::Holds(const LocalDateTime& now)
+bool DirectionPause::Holds()
 {
-    if (m_suspended && WholeMinutesBetween(m_stamp, now) > m_pauseMinutes)
-        m_suspended = false;
-    return m_suspended;
+    if (m_direction.suspended && WholeMinutesBetween(m_direction.stamp, m_clock.Now()) > m_direction.pauseMinutes)
+        m_direction.suspended = false;
+    return m_direction.suspended;
 }
 
-void DirectionPause::Begin(const std::string& text, const std::optional<LocalDateTime>& from)
+void DirectionPause::Begin(const std::string& text, PauseFrom from)
 {
-    if (from)
-        m_stamp = *from;
+    if (from == PauseFrom::Now)
+        m_direction.stamp = m_clock.Now();
     // Suspended before the entry is written: a log that cannot be written does not undo the pause.
-    m_suspended = true;
-    m_log.AddEntry(m_errorTitle, text);
+    m_direction.suspended = true;
+    m_direction.log.AddEntry(m_direction.errorTitle, text);
 }
 
 }  // namespace zsr

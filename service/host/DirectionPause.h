@@ -7,35 +7,41 @@
 // entry that tells of a pause goes to the direction's log.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "base/LocalDateTime.h"
+#include "common/time/Clock.h"
 #include "service/logs/LogFile.h"
 
 namespace zsr {
 
+// What a pause counts from.
+enum class PauseFrom {
+    FailedAttempt,  // the stamp as the attempt set it
+    Now,            // the failure itself
+};
+
 class DirectionPause {
 public:
-    // `errorTitle`: the title of the direction's pause entries.
-    DirectionPause(bool& suspended, LocalDateTime& stamp, int pauseMinutes, LogFile& log, const char* errorTitle)
-        : m_suspended(suspended), m_stamp(stamp), m_pauseMinutes(pauseMinutes), m_log(log), m_errorTitle(errorTitle)
-    {
-    }
+    struct Direction {
+        bool& suspended;
+        LocalDateTime& stamp;
+        int pauseMinutes;
+        LogFile& log;
+        const char* errorTitle;  // the title of the direction's pause entries
+    };
+
+    DirectionPause(const Direction& direction, const Clock& clock) : m_direction(direction), m_clock(clock) {}
 
     // Whether the tick is to do nothing; a pause that has run out ends here.
-    bool Holds(const LocalDateTime& now);
+    bool Holds();
 
-    // Suspends the direction and logs `text`. The pause counts from `from`
-    // when given, else from the stamp the failed attempt set.
-    void Begin(const std::string& text, const std::optional<LocalDateTime>& from = std::nullopt);
+    // Suspends the direction and logs `text`.
+    void Begin(const std::string& text, PauseFrom from = PauseFrom::FailedAttempt);
 
 private:
-    bool& m_suspended;
-    LocalDateTime& m_stamp;
-    int m_pauseMinutes;
-    LogFile& m_log;
-    const char* m_errorTitle;
+    Direction m_direction;
+    const Clock& m_clock;
 };
 
 }  // namespace zsr

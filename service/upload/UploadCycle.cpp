@@ -29,7 +29,8 @@ const char kArchiveSubFolder[] = "UsedFiles";
 
 DirectionPause UploadPause(TZSRService& service)
 {
-    return {service.UploadSuspended, service.UploadStamp, TZSRService::UploadPauseMinutes, service.LogUpload, "Error"};
+    return {{service.UploadSuspended, service.UploadStamp, TZSRService::UploadPauseMinutes, service.LogUpload, "Error"},
+        service.ClockSource()};
 }
 
 struct UploadOutcome {
@@ -91,7 +92,7 @@ public:
             m_archive = std::make_unique<platform::HeldSubFolder>(m_folder, kArchiveSubFolder);
             return true;
         } catch (const std::exception& error) {
-            ArchiveFailed(error.what(), m_service.ClockSource().Now());
+            ArchiveFailed(error.what(), PauseFrom::Now);
             return false;
         }
     }
@@ -105,7 +106,7 @@ public:
         try {
             ArchiveName(name);
         } catch (const std::exception& error) {
-            ArchiveFailed(error.what(), m_service.ClockSource().Now());
+            ArchiveFailed(error.what(), PauseFrom::Now);
             return false;
         }
 
@@ -134,7 +135,7 @@ public:
             return false;
         }
         if (archiveError) {
-            ArchiveFailed(*archiveError, std::nullopt);
+            ArchiveFailed(*archiveError, PauseFrom::FailedAttempt);
             return false;
         }
         return true;
@@ -166,14 +167,13 @@ private:
     bool ArchivePosted(const std::string& name)
     {
         if (const std::optional<std::string> error = MoveToArchive(name)) {
-            ArchiveFailed(*error, m_service.ClockSource().Now());
+            ArchiveFailed(*error, PauseFrom::Now);
             return false;
         }
         return true;
     }
 
-    // Pauses the direction; from `from` when given, else from the post that went before.
-    void ArchiveFailed(const std::string& reason, const std::optional<LocalDateTime>& from)
+    void ArchiveFailed(const std::string& reason, PauseFrom from)
     {
         UploadPause(m_service).Begin("Eroare la arhivarea fisierului : " + reason, from);
     }
@@ -192,8 +192,7 @@ std::unique_ptr<platform::HeldFolder> HoldUploadFolder(TZSRService& service)
         return platform::HeldFolder::Open(service.UploadRoot);
     } catch (const platform::HeldFolder::Refused& refusal) {
         // Paused like a failed post, so the entry comes once per pause.
-        UploadPause(service).Begin(std::string("Eroare la deschiderea folderului : ") + refusal.what(),
-            service.ClockSource().Now());
+        UploadPause(service).Begin(std::string("Eroare la deschiderea folderului : ") + refusal.what(), PauseFrom::Now);
         return nullptr;
     }
 }
@@ -205,7 +204,7 @@ void TZSRService::TimerUploadTimer()
     // A lone separator is no folder configured: nothing to post.
     if (UploadMask.empty() || UploadRoot == std::string(1, platform::kPathSeparator))
         return;
-    if (UploadPause(*this).Holds(m_clock.Now()))
+    if (UploadPause(*this).Holds())
         return;
     // The tick works only through the folder opened here: a link planted
     // later cannot lead its files elsewhere.
