@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "common/ProgramFolder.h"
 #include "common/version/VersionText.h"
 #include "config/LangStrings.h"
 #include "config/linux/ElevatedServiceProgram.h"
@@ -19,10 +20,10 @@ int main(int argc, char* argv[])
         return 0;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
-    QApplication::setDesktopFileName(QStringLiteral("ZOFASentrelConfig"));
+    QApplication::setDesktopFileName(QString::fromLatin1(zsr::kConfigProgram));
 
-    linux::SystemdServiceControl services;
-    linux::ElevatedServiceProgram serviceProgram(linux::SystemElevation(), [](const std::string& text) {
+    linux_desktop::SystemdServiceControl services;
+    linux_desktop::ElevatedServiceProgram serviceProgram(linux_desktop::SystemElevation(), [](const std::string& text) {
         QMessageBox::critical(nullptr, QString::fromLatin1(kProgramTitle), QString::fromLocal8Bit(text));
     });
     auto window = qt::MainWindow::Create(

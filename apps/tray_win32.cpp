@@ -2,6 +2,7 @@
 // own folder until the session ends.
 #include <windows.h>
 
+#include "common/ProgramFolder.h"
 #include "common/version/VersionText.h"
 #include "platform/paths.h"
 #include "tray/TrayPresenter.h"
@@ -17,7 +18,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     const std::string folder = zsr::platform::RunningProgramFolder();
     zsr::tray::win32::NotificationArea view(instance);
     zsr::tray::TrayPresenter presenter(
-        {view, zsr::tray::PublishedStateOf(folder), folder, zsr::VersionText(), "ZOFASentrelConfig.exe"});
+        {view, zsr::tray::PublishedStateOf(folder), folder, zsr::VersionText(), zsr::ProgramFileName(zsr::kConfigProgram)});
     view.ReportTo(presenter);
     presenter.Start();
     MSG message;

@@ -2,6 +2,7 @@
 // regional settings see it. Used for log time text, pauses and archive names.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace zsr {
@@ -17,6 +18,10 @@ struct LocalDateTime {
 
     friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
 };
+
+// The day of a proleptic Gregorian date; a day past its month's end counts on
+// into the next month.
+std::chrono::sys_days CalendarDay(int year, int month, int day);
 
 // Milliseconds since 0001-01-01 00:00:00 of the proleptic Gregorian calendar;
 // local time with no zone, so differences are plain calendar arithmetic.

@@ -8,7 +8,7 @@
 #include <sys/resource.h>
 
 #include "service/logs/LogFile.h"
-#include "service/logs/LogFileReader.h"
+#include "common/logs/LogFileReader.h"
 
 // Runs `tick`, reports it, and returns the exit status: 0 when `log` got a
 // "Succes" entry, else 1.

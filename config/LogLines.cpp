@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/Error.h"
-#include "platform/brief_read_file.h"
+#include "platform/unobtrusive_read_file.h"
 #include "platform/file_system.h"
 
 namespace zsr::config {
@@ -81,7 +81,7 @@ LogLines::LoadOutcome LogLines::Load(const std::string& path, std::string& failu
     std::vector<uint64_t> starts;
     uint64_t end = 0;
     try {
-        platform::BriefReadFile file(path);
+        platform::UnobtrusiveReadFile file(path);
         LineIndexer indexer(starts);
         std::vector<char> block(kIndexBlock);
         for (;;) {
@@ -123,7 +123,7 @@ void LogLines::ReadBlockAround(size_t index) const
     const uint64_t to = last < m_starts.size() ? m_starts[last] : m_end;
     std::string bytes(static_cast<size_t>(to - from), '\0');
     try {
-        platform::BriefReadFile file(m_path);
+        platform::UnobtrusiveReadFile file(m_path);
         size_t have = 0;
         while (have < bytes.size()) {
             const size_t got = file.ReadAt(from + have, bytes.data() + have, bytes.size() - have);

@@ -1,18 +1,15 @@
 // Creation, change tracking, Apply, closing, the log lists and the language
-// menu. The link test and service control have files of their own.
+// menu. The link test and the "&Service" menu have files of their own.
 #include "config/MainForm.h"
 
 #include "base/Error.h"
+#include "common/ProgramFolder.h"
 #include "config/LangStrings.h"
 #include "config/NumberBox.h"
 
 namespace zsr::config {
 
 namespace {
-
-constexpr char kSettingsFile[] = "Options.ini";
-constexpr char kUploadLogFile[] = "Upload.log";
-constexpr char kDownloadLogFile[] = "Download.log";
 
 bool Tracked(Field field)
 {
@@ -35,7 +32,7 @@ bool Tracked(Field field)
 
 const char* LogFileName(LogSide side)
 {
-    return side == LogSide::Upload ? kUploadLogFile : kDownloadLogFile;
+    return side == LogSide::Upload ? kUploadLogFileName : kDownloadLogFileName;
 }
 
 }  // namespace
@@ -47,7 +44,6 @@ TMainForm::TMainForm(const MainFormParts& parts)
       m_services(parts.services),
       m_programFolder(parts.programFolder),
       m_versionText(parts.versionText),
-      m_serviceProgramFile(parts.serviceProgramFile),
       IdHTTP(http::ClientSettings::LongLived())
 {
 }
@@ -62,9 +58,9 @@ bool TMainForm::FormCreate()
     m_view.SetLabel(Label::lblVersion1, versionLabel);
     m_view.SetLabel(Label::lblVersion2, versionLabel);
 
-    m_serviceProgramPath = m_programFolder + m_serviceProgramFile;
+    m_serviceProgramPath = m_programFolder + ProgramFileName(kServiceProgram);
 
-    m_settingsPath = m_programFolder + kSettingsFile;
+    m_settingsPath = m_programFolder + kSettingsFileName;
     const SettingsFileRead read = ReadSettingsFile(m_settingsPath);
     m_settingsRefused = read.refused;
     int page = kPageUpload;

@@ -14,8 +14,6 @@
 
 namespace zsr::config {
 
-inline constexpr char kServiceName[] = "ZSRService";
-inline constexpr char kServiceProgramFile[] = "ZOFASentrelService.exe";
 inline constexpr char kSingleInstanceName[] = "ZSRInstance";
 
 // What the window is made with.
@@ -28,7 +26,6 @@ struct MainFormParts {
     std::string programFolder;
     // VersionText() of the running program.
     std::string versionText;
-    std::string serviceProgramFile = kServiceProgramFile;
 };
 
 class TMainForm {
@@ -90,7 +87,6 @@ private:
     platform::ServiceControlCalls& m_services;
     const std::string m_programFolder;
     const std::string m_versionText;
-    const std::string m_serviceProgramFile;
 
     std::string m_serviceProgramPath;
     std::string m_settingsPath;

@@ -1,6 +1,6 @@
 // Where the running program lives, and how paths are joined on this platform.
 // Every path of the system is built by plain joining of texts, so the
-// separator is all the core needs to know.
+// separator, and how a program's file ends, is all the core needs to know.
 #pragma once
 
 #include <string>
@@ -9,6 +9,9 @@ namespace zsr::platform {
 
 // "\\" on Windows, "/" on POSIX.
 extern const char kPathSeparator;
+
+// How the file of a program ends: ".exe" on Windows, nothing on POSIX.
+extern const char kProgramFileEnding[];
 
 // Full path of the running program's file.
 std::string RunningProgramPath();

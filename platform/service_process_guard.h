@@ -1,10 +1,10 @@
 // One service process per program folder at a time. A stop is reported while
 // the last tick may still run, so a new start must wait until the old process
-// has let go of the folders. The guard is the file "ZSRService.lock" in the
-// program folder: POSIX locks it (and only the service's account may open it),
-// Windows holds it open without sharing (and only the system and
-// administrators may open it). The system lets go of
-// either when the process ends, however it ends.
+// has let go of the folders. The guard is a lock file in the program folder,
+// named by the caller: POSIX locks it (and only the service's account may open
+// it), Windows holds it open without sharing (and only the system and
+// administrators may open it). The system lets go of either when the process
+// ends, however it ends.
 #pragma once
 
 #include <chrono>
@@ -16,8 +16,8 @@ namespace zsr::platform {
 
 class ServiceProcessGuard {
 public:
-    // `programFolder` ends in a path separator. Takes nothing yet.
-    explicit ServiceProcessGuard(const std::string& programFolder);
+    // The guard is the file at `lockPath`, made when missing. Takes nothing yet.
+    explicit ServiceProcessGuard(const std::string& lockPath);
     // Lets go if held.
     ~ServiceProcessGuard();
     ServiceProcessGuard(const ServiceProcessGuard&) = delete;
@@ -32,6 +32,10 @@ public:
     struct Impl;
 
 private:
+    // One attempt, per side: true once held (also when held already), false
+    // while another process holds the guard. Throws as Acquire does.
+    bool TryHold();
+
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "service/state/ServiceState.h"
+#include "common/state/ServiceState.h"
 
 namespace zsr::tray {
 

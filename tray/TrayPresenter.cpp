@@ -1,8 +1,9 @@
 // Following the state, the menu and its commands.
 #include "tray/TrayPresenter.h"
 
+#include "common/ProgramFolder.h"
 #include "platform/file_system.h"
-#include "service/state/ServiceStateChannel.h"
+#include "common/state/ServiceStateChannel.h"
 
 namespace zsr::tray {
 namespace {
@@ -107,9 +108,9 @@ void TrayPresenter::Run(TrayCommand command)
     }
 }
 
-TrayLog TrayPresenter::UploadLog() const { return {"Log upload", m_parts.programFolder + "Upload.log"}; }
+TrayLog TrayPresenter::UploadLog() const { return {"Log upload", m_parts.programFolder + kUploadLogFileName}; }
 
-TrayLog TrayPresenter::DownloadLog() const { return {"Log download", m_parts.programFolder + "Download.log"}; }
+TrayLog TrayPresenter::DownloadLog() const { return {"Log download", m_parts.programFolder + kDownloadLogFileName}; }
 
 void TrayPresenter::btnLogUploadClick() { ShowLog(UploadLog(), m_uploadLogOpen); }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "service/state/ServiceState.h"
+#include "common/state/ServiceState.h"
 #include "tray/TrayView.h"
 
 namespace zsr::tray {
@@ -28,8 +28,8 @@ struct TrayPresenterParts {
     std::string programFolder;
     // VersionText() of the running program, shown in the menu.
     std::string versionText;
-    // The configuration program's file name in that folder: "ZOFASentrelConfig.exe"
-    // on Windows, "ZOFASentrelConfig" on Linux.
+    // The configuration program's file name in that folder:
+    // ProgramFileName(kConfigProgram) (common/ProgramFolder.h).
     std::string configProgramFile;
     int pollIntervalMs = kStatePollMs;
 };

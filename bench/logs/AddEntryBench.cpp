@@ -16,7 +16,7 @@
 
 #include "platform/safe_file.h"
 #include "service/logs/LogFile.h"
-#include "service/logs/LogRecord.h"
+#include "common/logs/LogRecord.h"
 
 namespace {
 

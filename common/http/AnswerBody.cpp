@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "base/Error.h"
+#include "base/HttpMessage.h"
 #include "common/http/HttpErrors.h"
 #include "base/Text.h"
 
@@ -60,17 +61,10 @@ std::string NextLine(InputBuffer& input, const BodyReading& reading)
 
 uint64_t ChunkSize(const std::string& line)
 {
-    std::string_view text = TrimBlanks(std::string_view(line).substr(0, line.find(';')));
-    if (text.empty() || text.size() > 15)
+    const std::optional<uint64_t> size = ChunkSizeOf(line);
+    if (!size)
         throw Error("Invalid chunk size \"" + line.substr(0, 64) + "\"");
-    uint64_t size = 0;
-    for (const char c : text) {
-        const int digit = HexDigitValue(c);
-        if (digit < 0)
-            throw Error("Invalid chunk size \"" + line.substr(0, 64) + "\"");
-        size = size * 16 + static_cast<uint64_t>(digit);
-    }
-    return size;
+    return *size;
 }
 
 bool ReadChunked(InputBuffer& input, BodySink& sink, const BodyReading& reading)

@@ -57,24 +57,6 @@ AnswerHead ReadAnswerHead(InputBuffer& input, const LineLimit& limit, int waitMs
     }
 }
 
-int32_t StatusCodeOf(std::string_view statusLine)
-{
-    const size_t blank = statusLine.find(' ');
-    if (blank == std::string_view::npos)
-        return -1;
-    std::string_view text = statusLine.substr(blank + 1);
-    text = text.substr(0, text.find(' '));
-    if (text.empty() || text.size() > 9)
-        return -1;
-    int32_t code = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return -1;
-        code = code * 10 + (c - '0');
-    }
-    return code;
-}
-
 bool IsRedirect(const AnswerHead& head)
 {
     return (head.code >= 300 && head.code <= 399 && head.code != 304) || head.headers.Has("Location");

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "base/HttpMessage.h"
 #include "common/http/HeaderList.h"
 #include "common/http/InputBuffer.h"
 #include "common/http/RequestHead.h"
@@ -29,10 +30,6 @@ inline constexpr size_t kMaxHeaderBytes = 4 * 1024 * 1024;
 // status line.
 AnswerHead ReadAnswerHead(InputBuffer& input, const LineLimit& limit, int waitMs,
     const std::function<void(const std::string& statusLine, int32_t code)>& onStatusLine);
-
-// The text after the first blank up to the next one, as a decimal number; -1
-// when it is missing or not a number.
-int32_t StatusCodeOf(std::string_view statusLine);
 
 // 3xx other than 304, or any answer with a Location header.
 bool IsRedirect(const AnswerHead& head);

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "base/LocalDateTime.h"
 #include "base/Text.h"
 
 namespace zsr::http {
@@ -68,17 +69,6 @@ int MonthOf(std::string_view token)
     return 0;
 }
 
-// Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int month, int day)
-{
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
 }  // namespace
 
 std::optional<int64_t> ParseCookieDate(std::string_view text)
@@ -114,7 +104,8 @@ std::optional<int64_t> ParseCookieDate(std::string_view text)
         year += 1900;
     if (hour < 0 || day < 1 || day > 31 || month == 0 || year < 1601 || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    const int64_t days = CalendarDay(year, month, day).time_since_epoch().count();
+    return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
 }  // namespace zsr::http

@@ -2,6 +2,7 @@
 // Transfer-Encoding, Connection, Proxy-Connection, Set-Cookie, Set-Cookie2).
 #include "common/http/HeaderList.h"
 
+#include "base/HttpMessage.h"
 #include "base/Text.h"
 
 namespace zsr::http {
@@ -17,10 +18,8 @@ void HeaderList::AddLine(std::string_view line)
         }
         return;
     }
-    const size_t colon = line.find(':');
-    if (colon == std::string_view::npos)
-        return;
-    m_fields.emplace_back(std::string(TrimBlanks(line.substr(0, colon))), std::string(TrimBlanks(line.substr(colon + 1))));
+    if (const std::optional<HeaderField> field = HeaderFieldOf(line))
+        m_fields.emplace_back(std::string(field->name), std::string(field->value));
 }
 
 std::optional<std::string> HeaderList::Value(std::string_view name) const

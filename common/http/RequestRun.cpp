@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/HttpMessage.h"
 #include "common/http/Address.h"
 #include "common/http/AnswerHead.h"
 #include "common/http/HttpErrors.h"
@@ -174,12 +175,8 @@ private:
     {
         const int32_t earlierCode = m_state.answerCode;
         const std::string earlierLine = m_state.answerLine;
-        std::string request = "CONNECT " + route.tunnelTarget + " HTTP/1.0\r\n";
-        request += "Host: " + route.tunnelTarget + "\r\n";
-        request += "User-Agent: " + m_settings.UserAgent + "\r\n";
-        if (const auto credentials = ProxyCredentials(true))
-            request += "Proxy-Authorization: " + *credentials + "\r\n";
-        request += "\r\n";
+        const std::string request =
+            TunnelRequest(route.tunnelTarget, m_settings.UserAgent, ProxyCredentials(true).value_or(""));
         m_state.connection->StartRequest(LowSpeedOf());
         m_state.connection->Send(request.data(), request.size(), m_settings.ReadTimeoutMs);
         const AnswerHead head = ReadAnswerHead(m_state.connection->Input(), LineLimitOf(), m_settings.ReadTimeoutMs,

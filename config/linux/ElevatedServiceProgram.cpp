@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <unistd.h>
 
-namespace zsr::config::linux {
+namespace zsr::config::linux_desktop {
 namespace {
 
 // pkexec's own exit codes: the dialog was dismissed, or the user was not
@@ -58,4 +58,4 @@ void ElevatedServiceProgram::Run(const std::string& program, const std::string& 
     run->start();
 }
 
-}  // namespace zsr::config::linux
+}  // namespace zsr::config::linux_desktop

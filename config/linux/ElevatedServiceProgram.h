@@ -9,7 +9,7 @@
 
 #include "config/MainFormView.h"
 
-namespace zsr::config::linux {
+namespace zsr::config::linux_desktop {
 
 struct Elevation {
     bool runningAsRoot = false;
@@ -33,4 +33,4 @@ private:
     std::function<void(const std::string&)> m_tellUser;
 };
 
-}  // namespace zsr::config::linux
+}  // namespace zsr::config::linux_desktop

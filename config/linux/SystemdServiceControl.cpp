@@ -6,7 +6,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
-namespace zsr::config::linux {
+namespace zsr::config::linux_desktop {
 namespace {
 
 const QString kSystemd = QStringLiteral("org.freedesktop.systemd1");
@@ -132,4 +132,4 @@ bool SystemdServiceControl::QueryState(platform::ServiceControlHandle service, u
 
 void SystemdServiceControl::Close(platform::ServiceControlHandle handle) { delete HandleOf(handle); }
 
-}  // namespace zsr::config::linux
+}  // namespace zsr::config::linux_desktop

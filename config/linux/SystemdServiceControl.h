@@ -7,7 +7,7 @@
 
 #include "platform/service_control.h"
 
-namespace zsr::config::linux {
+namespace zsr::config::linux_desktop {
 
 class SystemdServiceControl final : public platform::ServiceControlCalls {
 public:
@@ -36,4 +36,4 @@ private:
 // The current-state code of a unit's ActiveState; 0 for a text systemd does not use.
 uint32_t ServiceStateOfActiveState(const QString& activeState);
 
-}  // namespace zsr::config::linux
+}  // namespace zsr::config::linux_desktop

@@ -60,7 +60,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup)
     setCentralWidget(client);
 
     m_form = std::make_unique<TMainForm>(MainFormParts {*this, *this, setup.serviceProgram, setup.services,
-        setup.programFolder, setup.versionText, setup.serviceProgramFile});
+        setup.programFolder, setup.versionText});
     for (const LogSide side : {LogSide::Upload, LogSide::Download}) {
         QListView* list = m_controls.logLists[SideOf(side)];
         m_logModels[SideOf(side)] = new LogListModel(list, *m_form, side);

@@ -27,7 +27,6 @@ struct MainWindowSetup {
     std::string versionText;
     platform::ServiceControlCalls& services;
     ServiceProgramRunner& serviceProgram;
-    std::string serviceProgramFile = "ZOFASentrelService";
 };
 
 class MainWindow final : public QMainWindow, public MainFormView, public ServiceTimer {

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix/system_error_text.h"
+#include "platform/system_error_text.h"
 
 namespace zsr::platform {
 

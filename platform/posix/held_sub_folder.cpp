@@ -10,7 +10,7 @@
 #include "base/Error.h"
 #include "platform/posix/held_folder_native.h"
 #include "platform/posix/rename_no_replace.h"
-#include "platform/posix/system_error_text.h"
+#include "platform/system_error_text.h"
 
 namespace zsr::platform {
 

@@ -2,24 +2,12 @@
 // calls setlocale(LC_ALL, "") at start), written with strftime.
 #include "platform/locale_time.h"
 
-#include <cstdint>
+#include <chrono>
 #include <ctime>
 #include <langinfo.h>
 
 namespace zsr::platform {
 namespace {
-
-// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's
-// days-from-civil); only weekday and day of the year are taken from it.
-int64_t DaysFromCivil(int year, int month, int day)
-{
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
 
 std::tm CalendarOf(const LocalDateTime& time)
 {
@@ -32,9 +20,9 @@ std::tm CalendarOf(const LocalDateTime& time)
     calendar.tm_sec = time.second;
     calendar.tm_isdst = -1;
     // Weekday and day of the year, for formats that name them.
-    const int64_t days = DaysFromCivil(time.year, time.month, time.day);  // 1970-01-01 was a Thursday
-    calendar.tm_wday = static_cast<int>(((days + 4) % 7 + 7) % 7);
-    calendar.tm_yday = static_cast<int>(days - DaysFromCivil(time.year, 1, 1));
+    const std::chrono::sys_days day = CalendarDay(time.year, time.month, time.day);
+    calendar.tm_wday = static_cast<int>(std::chrono::weekday(day).c_encoding());
+    calendar.tm_yday = static_cast<int>((day - CalendarDay(time.year, 1, 1)).count());
     return calendar;
 }
 

@@ -12,7 +12,7 @@
 #include "platform/name_limit.h"
 #include "platform/posix/held_folder_native.h"
 #include "platform/posix/rename_no_replace.h"
-#include "platform/posix/system_error_text.h"
+#include "platform/system_error_text.h"
 #include "platform/posix/write_behind.h"
 
 namespace zsr::platform {

@@ -7,6 +7,7 @@
 namespace zsr::platform {
 
 const char kPathSeparator = '/';
+const char kProgramFileEnding[] = "";
 
 std::string RunningProgramPath()
 {

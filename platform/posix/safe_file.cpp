@@ -2,7 +2,6 @@
 // appends with O_APPEND to whatever the file holds.
 #include "platform/safe_file.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -10,11 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zsr::platform {
-namespace {
+#include "platform/portable/safe_file.h"
 
-constexpr std::string_view kTemporaryTag = ".~zsr";
-constexpr std::string_view kTemporaryEnd = ".tmp";
+namespace zsr::platform {
+
+bool SameFileName(std::string_view first, std::string_view second) { return first == second; }
+
+namespace {
 
 std::string SystemText(int error) { return std::strerror(error); }
 
@@ -79,30 +80,6 @@ std::string NameOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string TemporaryPathFor(const std::string& path)
-{
-    static std::atomic<unsigned> counter {0};
-    return path + std::string(kTemporaryTag) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-        std::string(kTemporaryEnd);
-}
-
-bool IsTemporaryOf(std::string_view candidate, std::string_view name)
-{
-    if (candidate.size() <= name.size() + kTemporaryTag.size() + kTemporaryEnd.size())
-        return false;
-    if (candidate.substr(0, name.size()) != name || candidate.substr(name.size(), kTemporaryTag.size()) != kTemporaryTag)
-        return false;
-    if (candidate.substr(candidate.size() - kTemporaryEnd.size()) != kTemporaryEnd)
-        return false;
-    const std::string_view middle =
-        candidate.substr(name.size() + kTemporaryTag.size(), candidate.size() - name.size() - kTemporaryTag.size() - kTemporaryEnd.size());
-    for (const char c : middle) {
-        if ((c < '0' || c > '9') && c != '-')
-            return false;
-    }
-    return true;
 }
 
 // The file a replacement lands on. A link in the programs' folder may point to
@@ -239,7 +216,7 @@ FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view byte
         }
     }
 
-    const std::string temporary = TemporaryPathFor(path);
+    const std::string temporary = TemporaryPathFor(path, static_cast<uint64_t>(::getpid()));
     Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!file.Valid())
         return Failure(FileStatus::CannotCreate, errno);

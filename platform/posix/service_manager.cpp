@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/posix/system_error_text.h"
+#include "platform/system_error_text.h"
 
 extern char** environ;
 

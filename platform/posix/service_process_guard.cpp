@@ -1,4 +1,4 @@
-// POSIX: an open-file-description write lock on "ZSRService.lock". The kernel
+// POSIX: an open-file-description write lock on the lock file. The kernel
 // drops it when the process ends. The file is its owner's alone (0600): anyone
 // who may open it may lock it, and a lock held by someone else would keep the
 // service from starting.
@@ -8,15 +8,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "base/Error.h"
 
 namespace zsr::platform {
 namespace {
-
-std::string LockPath(const std::string& programFolder) { return programFolder + "ZSRService.lock"; }
 
 struct flock WholeFile(short type)
 {
@@ -46,9 +43,9 @@ struct ServiceProcessGuard::Impl {
     int fd = -1;
 };
 
-ServiceProcessGuard::ServiceProcessGuard(const std::string& programFolder) : m_impl(std::make_unique<Impl>())
+ServiceProcessGuard::ServiceProcessGuard(const std::string& lockPath) : m_impl(std::make_unique<Impl>())
 {
-    m_impl->path = LockPath(programFolder);
+    m_impl->path = lockPath;
 }
 
 ServiceProcessGuard::~ServiceProcessGuard()
@@ -57,8 +54,7 @@ ServiceProcessGuard::~ServiceProcessGuard()
         ::close(m_impl->fd);
 }
 
-bool ServiceProcessGuard::Acquire(
-    std::chrono::milliseconds bound, std::chrono::milliseconds step, const std::function<void()>& stillWaiting)
+bool ServiceProcessGuard::TryHold()
 {
     if (m_impl->fd < 0) {
         m_impl->fd = ::open(m_impl->path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -66,23 +62,12 @@ bool ServiceProcessGuard::Acquire(
             throw Error("Cannot open file \"" + m_impl->path + "\". " + std::strerror(errno));
         NarrowToOwner(m_impl->fd, m_impl->path);
     }
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    auto nextCall = std::chrono::steady_clock::now() + step;
-    for (;;) {
-        struct flock lock = WholeFile(F_WRLCK);
-        if (::fcntl(m_impl->fd, F_OFD_SETLK, &lock) == 0)
-            return true;
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
-            throw Error("Cannot lock file \"" + m_impl->path + "\". " + std::strerror(errno));
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
-            return false;
-        if (now >= nextCall) {
-            stillWaiting();
-            nextCall = now + step;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    struct flock lock = WholeFile(F_WRLCK);
+    if (::fcntl(m_impl->fd, F_OFD_SETLK, &lock) == 0)
+        return true;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+        throw Error("Cannot lock file \"" + m_impl->path + "\". " + std::strerror(errno));
+    return false;
 }
 
 }  // namespace zsr::platform

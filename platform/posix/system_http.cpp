@@ -19,9 +19,10 @@
 #include <optional>
 
 #include "base/Error.h"
+#include "base/HttpMessage.h"
 #include "base/LowSpeedRule.h"
 #include "base/Text.h"
-#include "platform/release_pages.h"
+#include "platform/read_once_memory.h"
 #include "platform/socket.h"
 #include "platform/tls.h"
 
@@ -33,6 +34,8 @@ constexpr int kReceiveTimeoutMs = 60'000;
 constexpr int kMaxRedirects = 5;
 constexpr size_t kMaxResource = 2048;
 constexpr size_t kFirstBlock = 8192;
+// What the system's client of the list says it is.
+constexpr char kUserAgent[] = "XMLPartner";
 
 struct Endpoint {
     std::string host;
@@ -211,21 +214,24 @@ struct Answer {
     std::string body;
 };
 
-std::string HeaderValue(const std::string& headers, const std::string& name)
+// The value of the first header field of that name after the status line;
+// empty when there is none.
+std::string HeaderValue(std::string_view headers, std::string_view name)
 {
     size_t lineStart = headers.find("\r\n");
-    while (lineStart != std::string::npos && lineStart + 2 < headers.size()) {
+    while (lineStart != std::string_view::npos && lineStart + 2 < headers.size()) {
         lineStart += 2;
         const size_t lineEnd = headers.find("\r\n", lineStart);
-        const std::string line = headers.substr(lineStart, lineEnd - lineStart);
-        const size_t colon = line.find(':');
-        if (colon != std::string::npos && EqualsIgnoringCase(TrimBlanksAndControls(line.substr(0, colon)), name))
-            return TrimBlanksAndControls(line.substr(colon + 1));
+        const std::optional<HeaderField> field = HeaderFieldOf(headers.substr(lineStart, lineEnd - lineStart));
+        if (field && EqualsIgnoringCase(field->name, name))
+            return std::string(field->value);
         lineStart = lineEnd;
     }
     return {};
 }
 
+// A whole chunked body, leniently: it ends at a size line that is not one,
+// at the last chunk, or where the bytes end.
 std::string DecodeChunked(const std::string& body)
 {
     std::string decoded;
@@ -234,11 +240,11 @@ std::string DecodeChunked(const std::string& body)
         const size_t lineEnd = body.find("\r\n", at);
         if (lineEnd == std::string::npos)
             break;
-        const size_t size = std::strtoul(body.substr(at, lineEnd - at).c_str(), nullptr, 16);
+        const uint64_t size = ChunkSizeOf(std::string_view(body).substr(at, lineEnd - at)).value_or(0);
         if (size == 0)
             break;
-        decoded += body.substr(lineEnd + 2, size);
-        at = lineEnd + 2 + size + 2;
+        decoded += body.substr(lineEnd + 2, static_cast<size_t>(size));
+        at = lineEnd + 2 + static_cast<size_t>(size) + 2;
     }
     return decoded;
 }
@@ -252,8 +258,7 @@ std::optional<Answer> ParseAnswer(RawAnswer raw, const ListFetchLimits& limits)
         return std::nullopt;
     const std::string headers = head.substr(0, headerEnd + 2);
     Answer answer;
-    const size_t space = headers.find(' ');
-    answer.status = space == std::string::npos ? 0 : std::atoi(headers.c_str() + space + 1);
+    answer.status = StatusCodeOf(headers.substr(0, headers.find("\r\n")));
     answer.location = HeaderValue(headers, "Location");
     answer.chunked = EqualsIgnoringCase(HeaderValue(headers, "Transfer-Encoding"), "chunked");
     const std::string length = HeaderValue(headers, "Content-Length");
@@ -280,7 +285,7 @@ std::optional<std::string> RedirectTarget(const std::string& scheme, const std::
 // Asks the proxy for a tunnel to `authority`; false when it does not open one.
 bool OpenTunnel(ByteStream& stream, const std::string& authority)
 {
-    if (!SendAll(stream, "CONNECT " + authority + " HTTP/1.0\r\nHost: " + authority + "\r\nUser-Agent: XMLPartner\r\n\r\n"))
+    if (!SendAll(stream, TunnelRequest(authority, kUserAgent)))
         return false;
     // Byte by byte, so nothing of the TLS that follows is taken in.
     std::string head;
@@ -295,8 +300,8 @@ bool OpenTunnel(ByteStream& stream, const std::string& authority)
         }
         head += byte;
     }
-    const size_t space = head.find(' ');
-    return head.compare(0, 5, "HTTP/") == 0 && space != std::string::npos && head.compare(space + 1, 1, "2") == 0;
+    const int32_t status = StatusCodeOf(head.substr(0, head.find("\r\n")));
+    return head.compare(0, 5, "HTTP/") == 0 && status >= 200 && status <= 299;
 }
 
 // The stream to the server for one hop: a TCP connection (to the proxy when
@@ -345,7 +350,7 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
             const std::string requestTarget = proxy && !secure ? "http://" + authority + "/" + resource : "/" + resource;
             // The header lines WinINet sends for such a request, in its order.
             const std::string request = "GET " + requestTarget + " HTTP/1.0\r\nHost: " + authority
-                + "\r\nUser-Agent: XMLPartner\r\n\r\n";
+                + "\r\nUser-Agent: " + kUserAgent + "\r\n\r\n";
             if (!SendAll(*stream, request))
                 throw Error(notFound);
             std::optional<RawAnswer> raw = ReceiveToClose(*stream, limits);

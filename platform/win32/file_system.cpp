@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "platform/win32/link_reparse.h"
-#include "platform/win32/system_error_text.h"
+#include "platform/system_error_text.h"
 
 namespace zsr::platform {
 

@@ -10,7 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/name_limit.h"
 #include "platform/win32/held_folder_native.h"
-#include "platform/win32/system_error_text.h"
+#include "platform/system_error_text.h"
 
 namespace zsr::platform {
 

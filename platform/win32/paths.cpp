@@ -6,6 +6,7 @@
 namespace zsr::platform {
 
 const char kPathSeparator = '\\';
+const char kProgramFileEnding[] = ".exe";
 
 std::string RunningProgramPath()
 {

@@ -5,17 +5,22 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <optional>
 
+#include "platform/portable/safe_file.h"
 #include "platform/win32/administrators_only.h"
 #include "platform/win32/link_reparse.h"
 
 namespace zsr::platform {
-namespace {
 
-constexpr std::string_view kTemporaryTag = ".~zsr";
-constexpr std::string_view kTemporaryEnd = ".tmp";
+bool SameFileName(std::string_view first, std::string_view second)
+{
+    return first.size() == second.size()
+        && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, first.data(), static_cast<int>(first.size()), second.data(),
+               static_cast<int>(second.size())) == CSTR_EQUAL;
+}
+
+namespace {
 
 std::string SystemText(DWORD error)
 {
@@ -89,36 +94,10 @@ FileResult IdentityByPath(const std::string& path)
     return {FileStatus::Ok, {}, IdentityOf(info)};
 }
 
-std::string TemporaryPathFor(const std::string& path)
-{
-    static std::atomic<unsigned> counter {0};
-    return path + std::string(kTemporaryTag) + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) +
-        std::string(kTemporaryEnd);
-}
-
 size_t NameStart(const std::string& path)
 {
     const size_t separator = path.find_last_of("\\/:");
     return separator == std::string::npos ? 0 : separator + 1;
-}
-
-bool IsTemporaryOf(std::string_view candidate, std::string_view name)
-{
-    if (candidate.size() <= name.size() + kTemporaryTag.size() + kTemporaryEnd.size())
-        return false;
-    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, candidate.data(), static_cast<int>(name.size()), name.data(),
-            static_cast<int>(name.size())) != CSTR_EQUAL)
-        return false;
-    if (candidate.substr(name.size(), kTemporaryTag.size()) != kTemporaryTag ||
-        candidate.substr(candidate.size() - kTemporaryEnd.size()) != kTemporaryEnd)
-        return false;
-    const std::string_view middle =
-        candidate.substr(name.size() + kTemporaryTag.size(), candidate.size() - name.size() - kTemporaryTag.size() - kTemporaryEnd.size());
-    for (const char c : middle) {
-        if ((c < '0' || c > '9') && c != '-')
-            return false;
-    }
-    return true;
 }
 
 // A file that could not be opened for reading: missing, or not readable.
@@ -237,7 +216,7 @@ FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes, Fil
             return Failure(FileStatus::CannotCreate, administratorsOnly->Error());
         attributes.lpSecurityDescriptor = administratorsOnly->Get();
     }
-    const std::string temporary = TemporaryPathFor(path);
+    const std::string temporary = TemporaryPathFor(path, GetCurrentProcessId());
     Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, attributes.lpSecurityDescriptor ? &attributes : nullptr,
         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "base/Error.h"
-#include "platform/win32/system_error_text.h"
+#include "platform/system_error_text.h"
 
 namespace zsr::platform {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/system_error_text.h"
+#include "platform/system_error_text.h"
 
 namespace zsr::platform {
 

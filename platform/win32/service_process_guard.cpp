@@ -1,4 +1,4 @@
-// Windows: the file "ZSRService.lock" in the program folder, held open
+// Windows: the lock file in the program folder, held open
 // without sharing by the service process. Its rights admit the system and
 // administrators only, and only they may create files in the program folder,
 // so no ordinary user can make it first, open it, or hold it to keep the
@@ -11,15 +11,11 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <thread>
-
 #include "base/Error.h"
-#include "platform/win32/system_error_text.h"
+#include "platform/system_error_text.h"
 
 namespace zsr::platform {
 namespace {
-
-std::string LockPath(const std::string& programFolder) { return programFolder + "ZSRService.lock"; }
 
 // The system and administrators, and nobody else; not inherited.
 constexpr char kLockSecurity[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)";
@@ -60,61 +56,43 @@ struct ServiceProcessGuard::Impl {
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
     }
-
-    // True once held; false while another process holds it.
-    bool TryHold()
-    {
-        const SecurityDescriptor security;
-        SECURITY_ATTRIBUTES attributes {sizeof attributes, security.Get(), FALSE};
-        file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, &attributes, OPEN_ALWAYS,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_SHARING_VIOLATION)
-                return false;
-            throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(error));
-        }
-        // A file left by an earlier process keeps the rights it was made with;
-        // they are set again, in case someone changed them meanwhile.
-        if (GetLastError() == ERROR_ALREADY_EXISTS) {
-            const DWORD error = SetSecurityInfo(file, SE_FILE_OBJECT,
-                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, security.Dacl(), nullptr);
-            if (error != ERROR_SUCCESS) {
-                CloseHandle(file);
-                file = INVALID_HANDLE_VALUE;
-                throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(error));
-            }
-        }
-        return true;
-    }
 };
 
-ServiceProcessGuard::ServiceProcessGuard(const std::string& programFolder) : m_impl(std::make_unique<Impl>())
+ServiceProcessGuard::ServiceProcessGuard(const std::string& lockPath) : m_impl(std::make_unique<Impl>())
 {
-    m_impl->path = LockPath(programFolder);
+    m_impl->path = lockPath;
 }
 
 ServiceProcessGuard::~ServiceProcessGuard() = default;
 
-bool ServiceProcessGuard::Acquire(
-    std::chrono::milliseconds bound, std::chrono::milliseconds step, const std::function<void()>& stillWaiting)
+bool ServiceProcessGuard::TryHold()
 {
-    if (m_impl->file != INVALID_HANDLE_VALUE)
+    HANDLE& file = m_impl->file;
+    const std::string& path = m_impl->path;
+    if (file != INVALID_HANDLE_VALUE)
         return true;
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    auto nextCall = std::chrono::steady_clock::now() + step;
-    for (;;) {
-        if (m_impl->TryHold())
-            return true;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+    const SecurityDescriptor security;
+    SECURITY_ATTRIBUTES attributes {sizeof attributes, security.Get(), FALSE};
+    file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, &attributes, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION)
             return false;
-        if (now >= nextCall) {
-            stillWaiting();
-            nextCall = now + step;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(error));
     }
+    // A file left by an earlier process keeps the rights it was made with;
+    // they are set again, in case someone changed them meanwhile.
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        const DWORD error = SetSecurityInfo(file, SE_FILE_OBJECT,
+            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, security.Dacl(), nullptr);
+        if (error != ERROR_SUCCESS) {
+            CloseHandle(file);
+            file = INVALID_HANDLE_VALUE;
+            throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(error));
+        }
+    }
+    return true;
 }
 
 }  // namespace zsr::platform

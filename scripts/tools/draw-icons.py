@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the tray images and the program icons as .ico files into
-apps/resources/: a white arrow, up (upload) or down (download), over a
+"""Draws the tray images into tray/resources/ and the program icons into
+apps/resources/, as .ico files: a white arrow, up (upload) or down (download), over a
 tray-like shape in green (idle), red (busy) or yellow (initial), 16 x 16 with a
 transparent background, and the 48 x 48 PNG that the Linux desktop entries
 show. Run it again after changing the drawing; the .ico
@@ -114,13 +114,15 @@ def write_png(path, pixels):
 
 
 def main():
-    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "apps", "resources")
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    tray = os.path.join(root, "tray", "resources")
+    folder = os.path.join(root, "apps", "resources")
     for direction, up in (("up", True), ("down", False)):
         for index, state in enumerate(("idle", "busy", "initial")):
-            write_icon(os.path.join(folder, f"tray_{direction}_{index}.ico"), [image(COLOURS[state], up)])
+            write_icon(os.path.join(tray, f"tray_{direction}_{index}.ico"), [image(COLOURS[state], up)])
     write_icon(os.path.join(folder, "program.ico"),
                [image(COLOURS["idle"], True), scaled(image(COLOURS["idle"], True), 2)])
-    write_icon(os.path.join(folder, "logwindow.ico"),
+    write_icon(os.path.join(tray, "logwindow.ico"),
                [image(COLOURS["initial"], False), scaled(image(COLOURS["initial"], False), 2)])
     write_png(os.path.join(folder, "zofa-sentrel.png"), scaled(image(COLOURS["idle"], True), 3))
 

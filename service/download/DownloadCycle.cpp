@@ -12,22 +12,83 @@
 #include "platform/held_folder.h"
 #include "service/download/FetchToFile.h"
 #include "service/download/PlainFileName.h"
+#include "service/host/DirectionPause.h"
 #include "service/host/ZSRService.h"
 #include "service/logs/LoggedServerText.h"
 
 namespace zsr {
 
+namespace {
+
+DirectionPause DownloadPause(TZSRService& service)
+{
+    return {{service.DownloadSuspended, service.DownloadStamp, TZSRService::DownloadPauseMinutes, service.LogDown, "EROARE"},
+        service.ClockSource()};
+}
+
+// Pauses the direction after a failed step: its entry in LogDown and in
+// LogError. A failed attempt's pause counts from the last list load.
+void SuspendDownload(TZSRService& service, const char* step, const std::string& message, PauseFrom from)
+{
+    DownloadPause(service).Begin(std::string(" -> Suspend on exception (") + step + ") : " + message, from);
+    service.LogError.AddEntry(step, message);
+}
+
+// The download folder for this tick; null when there is none to work in, or
+// when a link on its way was refused (logged, and the direction paused).
+std::unique_ptr<platform::HeldFolder> HoldDownloadFolder(TZSRService& service)
+{
+    try {
+        return platform::HeldFolder::Open(service.DownloadRoot);
+    } catch (const platform::HeldFolder::Refused& refusal) {
+        // Paused like a failed list load, so the entry comes once per pause.
+        SuspendDownload(service, "folder", refusal.what(), PauseFrom::Now);
+        return nullptr;
+    }
+}
+
+// Fetches one missing listed file, confirms it and takes it off the list;
+// a failure pauses the direction.
+void RunFetchStep(TZSRService& service, const platform::HeldFolder& folder, const FileEntry& entry,
+    const std::string& name, const std::string& size)
+{
+    service.DownloadActivity.Set(ActivityIndication::Busy);
+    service.TimerDownload.SetEnabled(false);
+    try {
+        service.LogDown.AddEntry("Incearca", name);
+        const std::string url = service.DownloadPhp + "?getFile=" + http::EncodeQueryValue(name) + "&size=" + http::EncodeQueryValue(size);
+        if (FetchToFile(url, folder, name, service.DiskSource()) && folder.TypeOf(name) == platform::HeldFolder::EntryType::File) {
+            service.LogDown.AddEntry("Succes", name);
+            const std::string answer =
+                service.IdHTTPDownload.HttpGetText(service.DownloadPhp + "?confirmFile=" + http::EncodeQueryValue(name));
+            if (!answer.empty())
+                service.LogDown.AddEntry("PHPOutput (getFile", LoggedServerText(answer));
+            service.XMLDom.RemoveEntry(entry);
+        }
+    } catch (const std::exception& error) {
+        service.DownloadActivity.Set(ActivityIndication::Idle);
+        service.TimerDownload.SetEnabled(true);
+        // A full disk pauses ten whole minutes from now: a fetch tried again
+        // at once would fill the disk and empty it again every second.
+        const bool diskFull = dynamic_cast<const DiskReserveReached*>(&error) != nullptr;
+        SuspendDownload(service, "getFile", error.what(), diskFull ? PauseFrom::Now : PauseFrom::FailedAttempt);
+        return;
+    }
+    service.DownloadActivity.Set(ActivityIndication::Idle);
+    service.TimerDownload.SetEnabled(true);
+}
+
+}  // namespace
+
 void TZSRService::TimerDownloadTimer()
 {
     if (DownloadPhp.empty())
         return;
-    if (DownloadSuspended && WholeMinutesBetween(DownloadStamp, m_clock.Now()) > DownloadPauseMinutes)
-        DownloadSuspended = false;
-    if (DownloadSuspended)
+    if (DownloadPause(*this).Holds())
         return;
     // The tick works only through the folder opened here: a link planted
     // later cannot lead its files elsewhere.
-    const std::unique_ptr<platform::HeldFolder> folder = HoldDownloadFolder();
+    const std::unique_ptr<platform::HeldFolder> folder = HoldDownloadFolder(*this);
     if (!folder)
         return;
     // Leftovers of fetches cut short by a crash go at the first working tick.
@@ -51,7 +112,7 @@ void TZSRService::TimerDownloadTimer()
             // never fetched through.
             const auto type = folder->TypeOf(name);
             if (type != platform::HeldFolder::EntryType::File && type != platform::HeldFolder::EntryType::Link) {
-                RunFetchStep(*folder, entry, name, codePage.FromUtf8(FileListDocument::EntrySize(entry)));
+                RunFetchStep(*this, *folder, entry, name, codePage.FromUtf8(FileListDocument::EntrySize(entry)));
                 return;
             }
             // Not caught: a failed confirmation ends the tick, and the next
@@ -66,58 +127,8 @@ void TZSRService::TimerDownloadTimer()
     try {
         XMLDom.LoadFileList(DownloadPhp + "?getFileList=1");
     } catch (const std::exception& error) {
-        const std::string message = error.what();
-        DownloadSuspended = true;
-        LogDown.AddEntry("EROARE", " -> Suspend on exception (getFileList) : " + message);
-        LogError.AddEntry("getFileList", message);
+        SuspendDownload(*this, "getFileList", error.what(), PauseFrom::FailedAttempt);
     }
-}
-
-std::unique_ptr<platform::HeldFolder> TZSRService::HoldDownloadFolder()
-{
-    try {
-        return platform::HeldFolder::Open(DownloadRoot);
-    } catch (const platform::HeldFolder::Refused& refusal) {
-        // Paused like a failed list load, so the entry comes once per pause.
-        const std::string message = refusal.what();
-        DownloadStamp = m_clock.Now();
-        DownloadSuspended = true;
-        LogDown.AddEntry("EROARE", " -> Suspend on exception (folder) : " + message);
-        LogError.AddEntry("folder", message);
-        return nullptr;
-    }
-}
-
-void TZSRService::RunFetchStep(
-    const platform::HeldFolder& folder, const FileEntry& entry, const std::string& name, const std::string& size)
-{
-    DownloadActivity.Set(ActivityIndication::Busy);
-    TimerDownload.SetEnabled(false);
-    try {
-        LogDown.AddEntry("Incearca", name);
-        const std::string url = DownloadPhp + "?getFile=" + http::EncodeQueryValue(name) + "&size=" + http::EncodeQueryValue(size);
-        if (FetchToFile(url, folder, name, m_disk) && folder.TypeOf(name) == platform::HeldFolder::EntryType::File) {
-            LogDown.AddEntry("Succes", name);
-            const std::string answer = IdHTTPDownload.HttpGetText(DownloadPhp + "?confirmFile=" + http::EncodeQueryValue(name));
-            if (!answer.empty())
-                LogDown.AddEntry("PHPOutput (getFile", LoggedServerText(answer));
-            XMLDom.RemoveEntry(entry);
-        }
-    } catch (const std::exception& error) {
-        const std::string message = error.what();
-        // A full disk pauses ten whole minutes from now: a fetch tried again
-        // at once would fill the disk and empty it again every second.
-        if (dynamic_cast<const DiskReserveReached*>(&error))
-            DownloadStamp = m_clock.Now();
-        DownloadActivity.Set(ActivityIndication::Idle);
-        TimerDownload.SetEnabled(true);
-        DownloadSuspended = true;
-        LogDown.AddEntry("EROARE", " -> Suspend on exception (getFile) : " + message);
-        LogError.AddEntry("getFile", message);
-        return;
-    }
-    DownloadActivity.Set(ActivityIndication::Idle);
-    TimerDownload.SetEnabled(true);
 }
 
 }  // namespace zsr

@@ -1,11 +1,12 @@
 // The foreground service: start, readiness, ticks, stop.
 #include "service/frame/ForegroundService.h"
 
+#include "common/ProgramFolder.h"
 #include "platform/event_loop.h"
 #include "platform/service_process_guard.h"
 #include "platform/service_notify.h"
 #include "platform/stop_request.h"
-#include "service/frame/OneServiceProcess.h"
+#include "service/frame/EarlierProcessWait.h"
 #include "service/frame/ServiceStateFollower.h"
 #include "service/host/ZSRService.h"
 
@@ -16,7 +17,7 @@ int RunForegroundService(const std::string& programFolder, const ServiceEventLog
     // First, before any thread: a stop request that comes during the start waits for it.
     platform::StopRequests stopRequests;
     // Held until the service module and its logs are gone.
-    platform::ServiceProcessGuard processGuard(programFolder);
+    platform::ServiceProcessGuard processGuard(programFolder + kServiceLockFileName);
     platform::EventLoop loop;
     TZSRService service(loop, programFolder);
     service.SetEventLogReport([&](const std::string& text) { eventLog.ServiceFailed(text); });
@@ -24,10 +25,8 @@ int RunForegroundService(const std::string& programFolder, const ServiceEventLog
 
     // An earlier process of this folder may still end its last tick.
     try {
-        if (!processGuard.Acquire(kServiceProcessWaitBound, std::chrono::seconds(2), [] {})) {
-            eventLog.ServiceFailed(ServiceProcessWaitFailure());
+        if (!AwaitEarlierProcess(processGuard, eventLog, [] {}))
             return 1;
-        }
     } catch (const std::exception& failure) {
         eventLog.ServiceFailed(ServiceFailedOnText("start", failure.what()));
         return 1;

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "common/ProgramFolder.h"
 #include "platform/service_manager.h"
 #include "service/frame/CommandLine.h"
-#include "service/state/ServiceState.h"
 
 namespace zsr {
 

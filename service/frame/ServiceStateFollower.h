@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "service/host/ZSRService.h"
-#include "service/state/ServiceStateChannel.h"
+#include "common/state/ServiceStateChannel.h"
 
 namespace zsr {
 

@@ -2,8 +2,9 @@
 // arm and disarm the two transfer cycles.
 #include "service/host/ZSRService.h"
 
-#include "common/settings/Settings.h"
 #include "base/Text.h"
+#include "common/ProgramFolder.h"
+#include "common/settings/Settings.h"
 #include "common/version/VersionText.h"
 #include "service/host/FoldersNotEntered.h"
 #include "platform/paths.h"
@@ -60,7 +61,7 @@ void TZSRService::ServiceStart()
     const char separator = platform::kPathSeparator;
 
     // Settings: read once per start; a change takes effect at the next start.
-    const std::string settingsPath = m_programFolder + "Options.ini";
+    const std::string settingsPath = m_programFolder + kSettingsFileName;
     std::string ignored;
     const Settings settings = ReadSettings(settingsPath, &ignored);
     if (!ignored.empty() && m_eventLogReport)
@@ -86,9 +87,9 @@ void TZSRService::ServiceStart()
     UploadSuspended = false;
     DownloadSuspended = false;
 
-    BindLog(LogUpload, m_programFolder + "Upload.log");
-    BindLog(LogDown, m_programFolder + "Download.log");
-    BindLog(LogError, m_programFolder + "Error.log");
+    BindLog(LogUpload, m_programFolder + kUploadLogFileName);
+    BindLog(LogDown, m_programFolder + kDownloadLogFileName);
+    BindLog(LogError, m_programFolder + kErrorLogFileName);
 
     ArchiveFolder = UploadRoot + "UsedFiles" + separator;
     VersionCaption = VersionText();

@@ -4,13 +4,11 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "common/http/HttpClient.h"
 #include "common/time/Clock.h"
 #include "platform/event_loop.h"
-#include "platform/held_folder.h"
 #include "service/filelist/FileListDocument.h"
 #include "service/host/ActivityIndication.h"
 #include "service/logs/LogFile.h"
@@ -69,15 +67,10 @@ public:
     bool UploadDisabled = false;
 
     const Clock& ClockSource() const { return m_clock; }
+    const DiskSpace& DiskSource() const { return m_disk; }
     const std::string& ProgramFolder() const { return m_programFolder; }
 
 private:
-    // The download folder for this tick; null when there is none to work in,
-    // or when a link on its way was refused (logged, and the direction paused).
-    std::unique_ptr<platform::HeldFolder> HoldDownloadFolder();
-    void RunFetchStep(
-        const platform::HeldFolder& folder, const FileEntry& entry, const std::string& name, const std::string& size);
-
     std::string m_programFolder;
     const Clock& m_clock;
     const DiskSpace& m_disk;

@@ -4,8 +4,8 @@
 
 #include "base/Error.h"
 #include "platform/safe_file.h"
-#include "service/logs/LogRecord.h"
-#include "service/logs/LogTimeText.h"
+#include "common/logs/LogRecord.h"
+#include "common/logs/LogTimeText.h"
 
 namespace zsr {
 

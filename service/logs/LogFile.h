@@ -8,16 +8,11 @@
 #include <deque>
 #include <string>
 
+#include "common/logs/LogEntry.h"
 #include "common/time/Clock.h"
 #include "service/space/DiskReserve.h"
 
 namespace zsr {
-
-struct LogEntry {
-    std::string Time;
-    std::string Title;
-    std::string Description;
-};
 
 class LogFile {
 public:

@@ -13,6 +13,7 @@
 #include "platform/held_folder.h"
 #include "platform/held_sub_folder.h"
 #include "platform/paths.h"
+#include "service/host/DirectionPause.h"
 #include "service/host/ZSRService.h"
 #include "service/logs/LoggedServerText.h"
 #include "service/upload/ListUploadFiles.h"
@@ -25,6 +26,12 @@ namespace {
 
 constexpr size_t kFilesPerTick = 3;
 const char kArchiveSubFolder[] = "UsedFiles";
+
+DirectionPause UploadPause(TZSRService& service)
+{
+    return {{service.UploadSuspended, service.UploadStamp, TZSRService::UploadPauseMinutes, service.LogUpload, "Error"},
+        service.ClockSource()};
+}
 
 struct UploadOutcome {
     bool failed = false;    // the post failed, or an unexpected error escaped it
@@ -85,7 +92,7 @@ public:
             m_archive = std::make_unique<platform::HeldSubFolder>(m_folder, kArchiveSubFolder);
             return true;
         } catch (const std::exception& error) {
-            ArchiveFailed(error.what());
+            ArchiveFailed(error.what(), PauseFrom::Now);
             return false;
         }
     }
@@ -99,7 +106,7 @@ public:
         try {
             ArchiveName(name);
         } catch (const std::exception& error) {
-            ArchiveFailed(error.what());
+            ArchiveFailed(error.what(), PauseFrom::Now);
             return false;
         }
 
@@ -123,13 +130,12 @@ public:
         if (!outcome.answer.empty())
             m_service.LogUpload.AddEntry("PHP Output", LoggedServerText(outcome.answer));
         if (outcome.failed) {
-            m_service.UploadSuspended = true;
-            m_service.LogUpload.AddEntry(
-                "Error", "Suspend on exception ... [ " + outcome.errorText + " ] " + LoggedServerText(outcome.answer));
+            UploadPause(m_service).Begin(
+                "Suspend on exception ... [ " + outcome.errorText + " ] " + LoggedServerText(outcome.answer));
             return false;
         }
         if (archiveError) {
-            Pause(*archiveError);
+            ArchiveFailed(*archiveError, PauseFrom::FailedAttempt);
             return false;
         }
         return true;
@@ -161,23 +167,15 @@ private:
     bool ArchivePosted(const std::string& name)
     {
         if (const std::optional<std::string> error = MoveToArchive(name)) {
-            m_service.UploadStamp = m_service.ClockSource().Now();
-            Pause(*error);
+            ArchiveFailed(*error, PauseFrom::Now);
             return false;
         }
         return true;
     }
 
-    void ArchiveFailed(const std::string& reason)
+    void ArchiveFailed(const std::string& reason, PauseFrom from)
     {
-        m_service.UploadStamp = m_service.ClockSource().Now();
-        Pause(reason);
-    }
-
-    void Pause(const std::string& reason)
-    {
-        m_service.UploadSuspended = true;
-        m_service.LogUpload.AddEntry("Error", "Eroare la arhivarea fisierului : " + reason);
+        UploadPause(m_service).Begin("Eroare la arhivarea fisierului : " + reason, from);
     }
 
     TZSRService& m_service;
@@ -194,9 +192,7 @@ std::unique_ptr<platform::HeldFolder> HoldUploadFolder(TZSRService& service)
         return platform::HeldFolder::Open(service.UploadRoot);
     } catch (const platform::HeldFolder::Refused& refusal) {
         // Paused like a failed post, so the entry comes once per pause.
-        service.UploadStamp = service.ClockSource().Now();
-        service.UploadSuspended = true;
-        service.LogUpload.AddEntry("Error", std::string("Eroare la deschiderea folderului : ") + refusal.what());
+        UploadPause(service).Begin(std::string("Eroare la deschiderea folderului : ") + refusal.what(), PauseFrom::Now);
         return nullptr;
     }
 }
@@ -208,9 +204,7 @@ void TZSRService::TimerUploadTimer()
     // A lone separator is no folder configured: nothing to post.
     if (UploadMask.empty() || UploadRoot == std::string(1, platform::kPathSeparator))
         return;
-    if (UploadSuspended && WholeMinutesBetween(UploadStamp, m_clock.Now()) > UploadPauseMinutes)
-        UploadSuspended = false;
-    if (UploadSuspended)
+    if (UploadPause(*this).Holds())
         return;
     // The tick works only through the folder opened here: a link planted
     // later cannot lead its files elsewhere.

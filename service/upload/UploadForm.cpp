@@ -68,7 +68,7 @@ std::string UploadForm::FormContentType() const
 void UploadForm::AddFilePart(const std::string& fieldName, const std::string& path, const std::string& contentType)
 {
     // Opened first: when this throws, nothing has been added.
-    AddOpenFilePart(fieldName, path, contentType, std::make_unique<platform::SharedReadFile>(path));
+    AddOpenFilePart(fieldName, path, contentType, std::make_unique<platform::StableReadFile>(path));
 }
 
 void UploadForm::AddFilePart(
@@ -76,11 +76,11 @@ void UploadForm::AddFilePart(
 {
     const std::string& prefix = folder.Path();
     const std::string name = path.starts_with(prefix) ? path.substr(prefix.size()) : std::string();
-    AddOpenFilePart(fieldName, path, contentType, std::make_unique<platform::SharedReadFile>(folder, name));
+    AddOpenFilePart(fieldName, path, contentType, std::make_unique<platform::StableReadFile>(folder, name));
 }
 
 void UploadForm::AddOpenFilePart(const std::string& fieldName, const std::string& path, const std::string& contentType,
-    std::unique_ptr<platform::SharedReadFile> file)
+    std::unique_ptr<platform::StableReadFile> file)
 {
     Segment head;
     head.text = "--" + m_boundary + kLineBreak + DispositionLine(fieldName) + "; filename=\"" + FilenameParameter(path) + "\""

@@ -10,7 +10,7 @@
 
 #include "common/http/BodySource.h"
 #include "common/time/Clock.h"
-#include "platform/shared_read_file.h"
+#include "platform/stable_read_file.h"
 
 namespace zsr {
 
@@ -50,12 +50,12 @@ private:
     // The body is a row of segments: literal text, or the whole of an open file.
     struct Segment {
         std::string text;
-        std::unique_ptr<platform::SharedReadFile> file;
+        std::unique_ptr<platform::StableReadFile> file;
         uint64_t Size() const { return file ? file->Size() : text.size(); }
     };
 
     void AddOpenFilePart(const std::string& fieldName, const std::string& path, const std::string& contentType,
-        std::unique_ptr<platform::SharedReadFile> file);
+        std::unique_ptr<platform::StableReadFile> file);
     size_t ReadFromSegment(Segment& segment, char* buffer, size_t capacity);
 
     std::string m_boundary;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ProgramFolder.h"
 #include "config/MainForm.h"
 #include "config/linux/ElevatedServiceProgram.h"
 #include "config/linux/SystemdServiceControl.h"
@@ -73,12 +74,12 @@ const char* StateName(uint32_t state)
 }
 
 // One poll as the window makes it: a new connection, the unit, its state.
-std::string PolledState(config::linux::SystemdServiceControl& services)
+std::string PolledState(config::linux_desktop::SystemdServiceControl& services)
 {
     auto manager = services.OpenManager(std::nullopt, std::nullopt, platform::kServiceManagerAllAccess);
     if (!manager)
         return "no service manager";
-    auto service = services.OpenNamed(manager, config::kServiceName);
+    auto service = services.OpenNamed(manager, kServiceName);
     std::string text = "not installed";
     if (service) {
         uint32_t state = 0;
@@ -103,7 +104,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const std::string command = argc > 1 ? argv[1] : "";
-    config::linux::SystemdServiceControl services;
+    config::linux_desktop::SystemdServiceControl services;
     if (command == "state") {
         std::printf("%s\n", PolledState(services).c_str());
         return 0;
@@ -116,11 +117,11 @@ int main(int argc, char* argv[])
     BoxesOnlyView view;
     IdleTimer timer;
     // The window shows pkexec's refusal in a box of its own.
-    config::linux::ElevatedServiceProgram runner(config::linux::SystemElevation(), [&](const std::string& text) {
+    config::linux_desktop::ElevatedServiceProgram runner(config::linux_desktop::SystemElevation(), [&](const std::string& text) {
         view.boxes.push_back(text);
         QCoreApplication::quit();
     });
-    config::TMainForm window({view, timer, runner, services, kProgramFolder, "", "ZOFASentrelService"});
+    config::TMainForm window({view, timer, runner, services, kProgramFolder, ""});
     window.FormCreate();
     // What creation shows (settings this user may not read) is not the command's.
     view.boxes.clear();

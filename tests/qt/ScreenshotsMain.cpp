@@ -32,8 +32,8 @@ int main(int argc, char* argv[])
     const QString out = QString::fromLocal8Bit(argv[2]);
     using namespace zsr::config;
     using qt::test::Find;
-    linux::SystemdServiceControl services;
-    linux::ElevatedServiceProgram runner(linux::SystemElevation(), [](const std::string&) {});
+    linux_desktop::SystemdServiceControl services;
+    linux_desktop::ElevatedServiceProgram runner(linux_desktop::SystemElevation(), [](const std::string&) {});
     auto window = qt::MainWindow::Create({folder, "1.2.1", services, runner});
     if (!window)
         return 1;

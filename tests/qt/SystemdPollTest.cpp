@@ -18,7 +18,7 @@
 #include "tests/qt/QtTestSupport.h"
 #include "tests/qt/SystemdStandIn.h"
 
-namespace zsr::config::linux {
+namespace zsr::config::linux_desktop {
 namespace {
 
 using qt::test::MenuItem;
@@ -198,4 +198,4 @@ TEST(ServiceProgramSwitch, APkexecThatCannotRunOrIsRefusedIsToldToTheUser)
 }
 
 }  // namespace
-}  // namespace zsr::config::linux
+}  // namespace zsr::config::linux_desktop

@@ -24,7 +24,7 @@
 #include "tray/qt/LogWindow.h"
 #include "tray/qt/SystemTray.h"
 #include "tray/qt/TrayImages.h"
-#include "service/state/ServiceStateChannel.h"
+#include "common/state/ServiceStateChannel.h"
 #include "tests/qt/QtTestSupport.h"
 #include "tests/integration/service/HandlerServer.h"
 #include "tests/integration/service/ServiceFixture.h"

@@ -3,8 +3,8 @@
 
 #include "base/Error.h"
 #include "platform/safe_file.h"
-#include "service/logs/ExportLine.h"
-#include "service/logs/LogFileReader.h"
+#include "common/logs/ExportLine.h"
+#include "common/logs/LogFileReader.h"
 
 namespace zsr::tray {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "service/logs/LogFile.h"
+#include "common/logs/LogEntry.h"
 
 namespace zsr::tray {
 

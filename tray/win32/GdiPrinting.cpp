@@ -4,7 +4,7 @@
 #include <winspool.h>
 
 #include "base/Error.h"
-#include "platform/win32/system_error_text.h"
+#include "platform/system_error_text.h"
 
 namespace zsr::tray::win32 {
 namespace {

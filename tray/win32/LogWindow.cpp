@@ -11,7 +11,7 @@
 
 #include "tray/win32/GdiPrinting.h"
 #include "tray/win32/MessageText.h"
-#include "apps/resources/TrayResources.h"
+#include "tray/resources/TrayResources.h"
 
 namespace zsr::tray::win32 {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <shellapi.h>
 
-#include "apps/resources/TrayResources.h"
+#include "tray/resources/TrayResources.h"
 
 namespace zsr::tray::win32 {
 namespace {

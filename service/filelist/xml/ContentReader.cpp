@@ -73,9 +73,9 @@ void ContentReader::ParseContent(size_t floor)
             m_s.Fail("Unexpected end of file: element <" + std::string(m_document.At(m_open.back().index).Name())
                 + "> is not closed");
         }
-        const char c = *m_s.m_p;
+        const char c = *m_s.cursor;
         if (c == '<') {
-            const char next = m_s.m_p + 1 < m_s.m_end ? m_s.m_p[1] : '\0';
+            const char next = m_s.cursor + 1 < m_s.end ? m_s.cursor[1] : '\0';
             FlushRun();
             if (next == '/') {
                 ParseEndTag(floor);
@@ -105,7 +105,7 @@ void ContentReader::ParseContent(size_t floor)
 // [44] EmptyElemTag ::= '<' Name (S Attribute)* S? '/>'
 void ContentReader::ParseStartTag()
 {
-    ++m_s.m_p;
+    ++m_s.cursor;
     const uint32_t name = m_document.InternName(m_s.ParseName("after '<'"));
     const auto index = static_cast<uint32_t>(m_document.m_elements.Size());
     const auto firstAttribute = static_cast<uint32_t>(m_document.m_attributes.Size());
@@ -138,7 +138,7 @@ void ContentReader::ParseStartTag()
     }
     if (m_s.Skip("/>"))
         return;
-    ++m_s.m_p;  // '>'
+    ++m_s.cursor;  // '>'
     m_open.push_back(OpenElement {index, kNoIndex, m_text.size(), preserve});
 }
 
@@ -165,7 +165,7 @@ void ContentReader::ParseAttributes(uint32_t elementName, uint32_t firstAttribut
             m_s.Fail("Unexpected end of file in a start tag");
         if (!spaced)
             m_s.Fail("White space or the end of the start tag expected");
-        const char* at = m_s.m_p;
+        const char* at = m_s.cursor;
         const std::string_view attributeName = m_s.ParseName("as an attribute name");
         const uint32_t name = m_document.InternName(attributeName);
         m_s.SkipSpace();
@@ -220,8 +220,8 @@ void ContentReader::ParseAttributes(uint32_t elementName, uint32_t firstAttribut
 // [42] ETag ::= '</' Name S? '>'
 void ContentReader::ParseEndTag(size_t floor)
 {
-    const char* at = m_s.m_p;
-    m_s.m_p += 2;
+    const char* at = m_s.cursor;
+    m_s.cursor += 2;
     const std::string_view name = m_s.ParseName("after '</'");
     m_s.SkipSpace();
     if (m_open.size() <= floor)
@@ -254,46 +254,46 @@ void ContentReader::ParseCharData()
 {
     BeginRun();
     for (;;) {
-        const char* p = m_s.m_p;
-        const char* const end = m_s.m_end;
+        const char* p = m_s.cursor;
+        const char* const end = m_s.end;
         const char* run = p;
         while (p < end && (kAsciiClass[static_cast<unsigned char>(*p)] & kTextFlag))
             ++p;
         m_text.append(run, static_cast<size_t>(p - run));
-        m_s.m_p = p;
+        m_s.cursor = p;
         if (p == end || *p == '<' || *p == '&')
             return;
         if (*p == ']') {
             if (m_s.Peek("]]>"))
                 m_s.Fail("']]>' not allowed in character data");
             m_text += ']';
-            ++m_s.m_p;
+            ++m_s.cursor;
             continue;
         }
         m_s.NextChar();
-        m_text.append(p, static_cast<size_t>(m_s.m_p - p));
+        m_text.append(p, static_cast<size_t>(m_s.cursor - p));
     }
 }
 
 // [18] CDSect ::= CDStart CData CDEnd ; [20] CData ::= (Char* - (Char* ']]>' Char*))
 void ContentReader::ParseCDSect()
 {
-    m_s.m_p += 9;
-    const char* start = m_s.m_p;
+    m_s.cursor += 9;
+    const char* start = m_s.cursor;
     const char* close = nullptr;
-    for (const char* p = start; p + 2 < m_s.m_end;) {
-        const void* bracket = std::memchr(p, ']', static_cast<size_t>(m_s.m_end - p));
+    for (const char* p = start; p + 2 < m_s.end;) {
+        const void* bracket = std::memchr(p, ']', static_cast<size_t>(m_s.end - p));
         if (!bracket)
             break;
         p = static_cast<const char*>(bracket);
-        if (p + 2 < m_s.m_end && p[1] == ']' && p[2] == '>') {
+        if (p + 2 < m_s.end && p[1] == ']' && p[2] == '>') {
             close = p;
             break;
         }
         ++p;
     }
     if (!close) {
-        CheckChars(m_s, m_s.m_end);
+        CheckChars(m_s, m_s.end);
         m_s.Fail("Unexpected end of file in a CDATA section");
     }
     CheckChars(m_s, close);
@@ -303,13 +303,13 @@ void ContentReader::ParseCDSect()
             m_text += ' ';
         m_text.append(start, static_cast<size_t>(close - start));
     }
-    m_s.m_p = close + 3;
+    m_s.cursor = close + 3;
 }
 
 // [67] Reference ::= EntityRef | CharRef ; a reference stays inside its run.
 void ContentReader::ParseReference(size_t)
 {
-    const char* at = m_s.m_p++;
+    const char* at = m_s.cursor++;
     if (m_s.Skip("#")) {
         const char32_t c = m_s.ParseCharRefBody();
         BeginRun();

@@ -23,7 +23,7 @@ DtdReader::DtdReader(Scanner& scanner, Dtd& dtd, EntityBudget& budget, const Ext
 // [28] doctypedecl ::= '<!DOCTYPE' S Name (S ExternalID)? S? ('[' intSubset ']' S?)? '>'
 void DtdReader::ParseDoctypeDecl()
 {
-    m_s.m_p += 9;
+    m_s.cursor += 9;
     m_dtd.present = true;
     m_declFloor = m_s.Depth();
     m_s.ExpectSpace("after <!DOCTYPE");
@@ -39,7 +39,7 @@ void DtdReader::ParseDoctypeDecl()
     if (m_s.Skip("[")) {
         // [28b] intSubset ::= (markupdecl | DeclSep)*
         ParseDeclarations(End::Bracket);
-        ++m_s.m_p;
+        ++m_s.cursor;
         m_s.SkipSpace();
     }
     m_s.Expect(">", "'>' expected at the end of the document type declaration");
@@ -117,7 +117,7 @@ void DtdReader::ParseMarkupDecl()
 // [46] contentspec ::= 'EMPTY' | 'ANY' | Mixed | children
 void DtdReader::ParseElementDecl()
 {
-    m_s.m_p += 9;
+    m_s.cursor += 9;
     ExpectDeclSpace("after <!ELEMENT");
     m_s.ParseName("as an element type name");
     ExpectDeclSpace("after the element type name");
@@ -135,7 +135,7 @@ void DtdReader::ParseElementDecl()
 // [50] seq ::= '(' S? cp ( S? ',' S? cp )* S? ')'
 void DtdReader::ParseContentGroup()
 {
-    ++m_s.m_p;
+    ++m_s.cursor;
     SkipDeclSpace();
     if (m_s.Skip("#PCDATA")) {
         bool names = false;
@@ -160,30 +160,30 @@ void DtdReader::ParseContentGroup()
         SkipDeclSpace();
         if (m_s.Skip(")"))
             break;
-        if (m_s.AtEnd() || (*m_s.m_p != '|' && *m_s.m_p != ','))
+        if (m_s.AtEnd() || (*m_s.cursor != '|' && *m_s.cursor != ','))
             m_s.Fail("'|', ',' or ')' expected in a content model");
-        if (separator && *m_s.m_p != separator)
+        if (separator && *m_s.cursor != separator)
             m_s.Fail("'|' and ',' mixed in one content model group");
-        separator = *m_s.m_p++;
+        separator = *m_s.cursor++;
         SkipDeclSpace();
         ParseContentParticle();
     }
     if (m_s.Peek('?') || m_s.Peek('*') || m_s.Peek('+'))
-        ++m_s.m_p;
+        ++m_s.cursor;
 }
 
 // [48] cp ::= (Name | choice | seq) ('?' | '*' | '+')?
 void DtdReader::ParseContentParticle()
 {
     if (m_s.Peek('(')) {
-        if (m_s.m_p + 1 < m_s.m_end && std::string_view(m_s.m_p + 1, std::min<size_t>(7, m_s.m_end - m_s.m_p - 1)) == "#PCDATA")
+        if (m_s.cursor + 1 < m_s.end && std::string_view(m_s.cursor + 1, std::min<size_t>(7, m_s.end - m_s.cursor - 1)) == "#PCDATA")
             m_s.Fail("#PCDATA allowed only at the start of a mixed content model");
         ParseContentGroup();
         return;
     }
     m_s.ParseName("in a content model");
     if (m_s.Peek('?') || m_s.Peek('*') || m_s.Peek('+'))
-        ++m_s.m_p;
+        ++m_s.cursor;
 }
 
 // [52] AttlistDecl ::= '<!ATTLIST' S Name AttDef* S? '>'
@@ -191,7 +191,7 @@ void DtdReader::ParseContentParticle()
 // [60] DefaultDecl ::= '#REQUIRED' | '#IMPLIED' | (('#FIXED' S)? AttValue)
 void DtdReader::ParseAttlistDecl()
 {
-    m_s.m_p += 9;
+    m_s.cursor += 9;
     ExpectDeclSpace("after <!ATTLIST");
     const std::string element(m_s.ParseName("as an element type name"));
     for (;;) {
@@ -231,7 +231,7 @@ void DtdReader::ParseAttType(bool& cdata)
     cdata = false;
     if (m_s.Peek('(')) {
         // [59] Enumeration ::= '(' S? Nmtoken (S? '|' S? Nmtoken)* S? ')'
-        ++m_s.m_p;
+        ++m_s.cursor;
         do {
             SkipDeclSpace();
             m_s.ParseNmtoken("in an enumerated attribute type");
@@ -255,7 +255,7 @@ void DtdReader::ParseAttType(bool& cdata)
         m_s.Expect(")", "')' expected at the end of a notation type");
     } else if (type != "ID" && type != "IDREF" && type != "IDREFS" && type != "ENTITY" && type != "ENTITIES"
         && type != "NMTOKEN" && type != "NMTOKENS") {
-        m_s.FailAt(m_s.m_p - type.size(), "Unknown attribute type '" + std::string(type) + "'");
+        m_s.FailAt(m_s.cursor - type.size(), "Unknown attribute type '" + std::string(type) + "'");
     }
 }
 
@@ -264,7 +264,7 @@ void DtdReader::ParseAttType(bool& cdata)
 // [73] EntityDef ::= EntityValue | (ExternalID NDataDecl?) ; [74] PEDef ::= EntityValue | ExternalID
 void DtdReader::ParseEntityDecl()
 {
-    m_s.m_p += 8;
+    m_s.cursor += 8;
     ExpectDeclSpace("after <!ENTITY");
     const bool parameter = m_s.Skip("%");
     if (parameter)
@@ -286,7 +286,7 @@ void DtdReader::ParseEntityDecl()
                 m_s.Fail("A parameter entity cannot be unparsed (NDATA)");
             if (!spaced)
                 m_s.Fail("White space expected before NDATA");
-            m_s.m_p += 5;
+            m_s.cursor += 5;
             ExpectDeclSpace("after NDATA");
             m_s.ParseName("as a notation name");
             entity.unparsed = true;
@@ -303,10 +303,10 @@ void DtdReader::ParseEntityDecl()
 // [9] EntityValue ::= '"' ([^%&"] | PEReference | Reference)* '"' | "'" ([^%&'] | PEReference | Reference)* "'"
 std::string DtdReader::ParseEntityValue()
 {
-    const char quote = *m_s.m_p++;
+    const char quote = *m_s.cursor++;
     std::string value;
     AppendEntityValueText(value, quote);
-    ++m_s.m_p;
+    ++m_s.cursor;
     return value;
 }
 
@@ -320,12 +320,12 @@ void DtdReader::AppendEntityValueText(std::string& out, char quote)
                 return;
             m_s.Fail("Unexpected end of file in an entity value");
         }
-        const char c = *m_s.m_p;
+        const char c = *m_s.cursor;
         if (c == quote)
             return;
-        const char* at = m_s.m_p;
+        const char* at = m_s.cursor;
         if (c == '%') {
-            ++m_s.m_p;
+            ++m_s.cursor;
             const std::string_view name = m_s.ParseName("in a parameter entity reference");
             m_s.Expect(";", "Parameter entity reference not terminated by ';'");
             if (!InExternal())
@@ -336,7 +336,7 @@ void DtdReader::AppendEntityValueText(std::string& out, char quote)
                 LeaveEntity(m_s);
             }
         } else if (c == '&') {
-            ++m_s.m_p;
+            ++m_s.cursor;
             if (m_s.Skip("#")) {
                 AppendUtf8(out, m_s.ParseCharRefBody());
                 continue;
@@ -348,7 +348,7 @@ void DtdReader::AppendEntityValueText(std::string& out, char quote)
             out += ';';
         } else {
             m_s.NextChar();
-            out.append(at, static_cast<size_t>(m_s.m_p - at));
+            out.append(at, static_cast<size_t>(m_s.cursor - at));
         }
     }
 }
@@ -356,7 +356,7 @@ void DtdReader::AppendEntityValueText(std::string& out, char quote)
 // [82] NotationDecl ::= '<!NOTATION' S Name S (ExternalID | PublicID) S? '>'
 void DtdReader::ParseNotationDecl()
 {
-    m_s.m_p += 10;
+    m_s.cursor += 10;
     ExpectDeclSpace("after <!NOTATION");
     m_s.ParseName("as a notation name");
     ExpectDeclSpace("after the notation name");
@@ -372,13 +372,13 @@ void DtdReader::ParseConditionalSect()
 {
     if (!InExternal())
         m_s.Fail("Conditional sections are allowed only in the external subset");
-    m_s.m_p += 3;
+    m_s.cursor += 3;
     SkipDeclSpace();
     if (m_s.Skip("INCLUDE")) {
         SkipDeclSpace();
         m_s.Expect("[", "'[' expected after INCLUDE");
         ParseDeclarations(End::SectionEnd);
-        m_s.m_p += 3;
+        m_s.cursor += 3;
     } else if (m_s.Skip("IGNORE")) {
         SkipDeclSpace();
         m_s.Expect("[", "'[' expected after IGNORE");
@@ -436,14 +436,14 @@ std::string DtdReader::ParseSystemLiteral()
 {
     if (!m_s.Peek('"') && !m_s.Peek('\''))
         m_s.Fail("Quoted system identifier expected");
-    const char quote = *m_s.m_p++;
-    const char* start = m_s.m_p;
-    while (!m_s.AtEnd() && *m_s.m_p != quote)
+    const char quote = *m_s.cursor++;
+    const char* start = m_s.cursor;
+    while (!m_s.AtEnd() && *m_s.cursor != quote)
         m_s.NextChar();
     if (m_s.AtEnd())
         m_s.Fail("Unexpected end of file in a system identifier");
-    std::string literal(start, static_cast<size_t>(m_s.m_p - start));
-    ++m_s.m_p;
+    std::string literal(start, static_cast<size_t>(m_s.cursor - start));
+    ++m_s.cursor;
     return literal;
 }
 
@@ -452,21 +452,21 @@ void DtdReader::ParsePubidLiteral()
 {
     if (!m_s.Peek('"') && !m_s.Peek('\''))
         m_s.Fail("Quoted public identifier expected");
-    const char quote = *m_s.m_p++;
-    while (!m_s.AtEnd() && *m_s.m_p != quote) {
-        if (!HasFlag(static_cast<unsigned char>(*m_s.m_p), kPubidFlag))
+    const char quote = *m_s.cursor++;
+    while (!m_s.AtEnd() && *m_s.cursor != quote) {
+        if (!HasFlag(static_cast<unsigned char>(*m_s.cursor), kPubidFlag))
             m_s.Fail("Character not allowed in a public identifier");
-        ++m_s.m_p;
+        ++m_s.cursor;
     }
     if (m_s.AtEnd())
         m_s.Fail("Unexpected end of file in a public identifier");
-    ++m_s.m_p;
+    ++m_s.cursor;
 }
 
 // [69] PEReference ::= '%' Name ';' as a DeclSep: its text must hold whole declarations.
 void DtdReader::ParsePEReferenceBetweenDeclarations()
 {
-    const char* at = m_s.m_p++;
+    const char* at = m_s.cursor++;
     const std::string_view name = m_s.ParseName("in a parameter entity reference");
     m_s.Expect(";", "Parameter entity reference not terminated by ';'");
     EntityDecl* entity = LookUpParameterEntity(name, at);
@@ -492,9 +492,9 @@ bool DtdReader::SkipDeclSpace()
         }
         if (!m_s.Peek('%'))
             return spaced;
-        const char* at = m_s.m_p++;
+        const char* at = m_s.cursor++;
         if (!m_s.PeekNameStart()) {
-            m_s.m_p = at;
+            m_s.cursor = at;
             return spaced;
         }
         if (!InExternal())
@@ -579,7 +579,7 @@ const std::string& DtdReader::LoadExternalText(const std::string& address)
     whole.where = address;
     Scanner probe(whole);
     const XmlDeclaration declaration = ParseXmlDeclaration(probe, DeclarationKind::External);
-    const auto offset = static_cast<size_t>(probe.m_p - input.text.data());
+    const auto offset = static_cast<size_t>(probe.cursor - input.text.data());
     if (!input.byteOrderMark && NamesLatin1(declaration))
         SwitchToLatin1(input.text, offset);
     NormalizeLineEnds(input.text, offset);

@@ -100,22 +100,22 @@ namespace {
 void AppendAttValueText(Scanner& s, Dtd& dtd, EntityBudget& budget, std::string& out, char quote)
 {
     for (;;) {
-        const char* run = s.m_p;
-        while (s.m_p < s.m_end && HasFlag(static_cast<unsigned char>(*s.m_p), kAttTextFlag))
-            ++s.m_p;
-        out.append(run, static_cast<size_t>(s.m_p - run));
+        const char* run = s.cursor;
+        while (s.cursor < s.end && HasFlag(static_cast<unsigned char>(*s.cursor), kAttTextFlag))
+            ++s.cursor;
+        out.append(run, static_cast<size_t>(s.cursor - run));
         if (s.AtEnd()) {
             if (quote == 0)
                 return;
             s.Fail("Unexpected end of file in an attribute value");
         }
-        const char c = *s.m_p;
+        const char c = *s.cursor;
         if (c == quote)
             return;
         if (c == '<') {
             s.Fail("'<' not allowed in an attribute value");
         } else if (c == '&') {
-            const char* at = s.m_p++;
+            const char* at = s.cursor++;
             if (s.Skip("#")) {
                 // A character reference keeps its character, white space included.
                 AppendUtf8(out, s.ParseCharRefBody());
@@ -137,14 +137,14 @@ void AppendAttValueText(Scanner& s, Dtd& dtd, EntityBudget& budget, std::string&
             LeaveEntity(s);
         } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
             out += ' ';
-            ++s.m_p;
+            ++s.cursor;
         } else if (c == '"' || c == '\'') {
             out += c;
-            ++s.m_p;
+            ++s.cursor;
         } else {
-            const char* at = s.m_p;
+            const char* at = s.cursor;
             s.NextChar();
-            out.append(at, static_cast<size_t>(s.m_p - at));
+            out.append(at, static_cast<size_t>(s.cursor - at));
         }
     }
 }
@@ -155,9 +155,9 @@ void ParseAttValue(Scanner& s, Dtd& dtd, EntityBudget& budget, std::string& out)
 {
     if (!s.Peek('"') && !s.Peek('\''))
         s.Fail("Quoted attribute value expected");
-    const char quote = *s.m_p++;
+    const char quote = *s.cursor++;
     AppendAttValueText(s, dtd, budget, out, quote);
-    ++s.m_p;
+    ++s.cursor;
 }
 
 void CollapseBlanks(std::string& value, size_t begin)

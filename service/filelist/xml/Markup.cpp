@@ -11,10 +11,10 @@ namespace zsr::xml {
 
 void CheckChars(Scanner& s, const char* end)
 {
-    while (s.m_p < end) {
-        const auto c = static_cast<unsigned char>(*s.m_p);
+    while (s.cursor < end) {
+        const auto c = static_cast<unsigned char>(*s.cursor);
         if (c >= 0x20 && c < 0x80)
-            ++s.m_p;
+            ++s.cursor;
         else
             s.NextChar();
     }
@@ -22,20 +22,20 @@ void CheckChars(Scanner& s, const char* end)
 
 void ParseComment(Scanner& s)
 {
-    s.m_p += 4;
-    const char* search = s.m_p;
+    s.cursor += 4;
+    const char* search = s.cursor;
     for (;;) {
-        const void* dash = search < s.m_end ? std::memchr(search, '-', static_cast<size_t>(s.m_end - search)) : nullptr;
-        if (!dash || static_cast<const char*>(dash) + 1 >= s.m_end) {
-            CheckChars(s, s.m_end);
+        const void* dash = search < s.end ? std::memchr(search, '-', static_cast<size_t>(s.end - search)) : nullptr;
+        if (!dash || static_cast<const char*>(dash) + 1 >= s.end) {
+            CheckChars(s, s.end);
             s.Fail("Unexpected end of file in a comment");
         }
         const char* at = static_cast<const char*>(dash);
         if (at[1] == '-') {
             CheckChars(s, at);
-            if (at + 2 >= s.m_end || at[2] != '>')
+            if (at + 2 >= s.end || at[2] != '>')
                 s.FailAt(at, "'--' not allowed inside a comment");
-            s.m_p = at + 3;
+            s.cursor = at + 3;
             return;
         }
         search = at + 1;
@@ -44,28 +44,28 @@ void ParseComment(Scanner& s)
 
 void ParsePI(Scanner& s)
 {
-    const char* start = s.m_p;
-    s.m_p += 2;
+    const char* start = s.cursor;
+    s.cursor += 2;
     const std::string_view target = s.ParseName("as the target of a processing instruction");
     if (EqualsIgnoringCase(target, "xml"))
         s.FailAt(start, "XML declaration allowed only at the start of the document");
     if (s.Skip("?>"))
         return;
     s.ExpectSpace("after the target of a processing instruction");
-    const char* bodyStart = s.m_p;
+    const char* bodyStart = s.cursor;
     const char* close = nullptr;
-    for (const char* p = bodyStart; p + 1 < s.m_end; ++p) {
+    for (const char* p = bodyStart; p + 1 < s.end; ++p) {
         if (p[0] == '?' && p[1] == '>') {
             close = p;
             break;
         }
     }
     if (!close) {
-        CheckChars(s, s.m_end);
+        CheckChars(s, s.end);
         s.Fail("Unexpected end of file in a processing instruction");
     }
     CheckChars(s, close);
-    s.m_p = close + 2;
+    s.cursor = close + 2;
 }
 
 }  // namespace zsr::xml

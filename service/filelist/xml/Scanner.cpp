@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/Error.h"
-#include "platform/release_pages.h"
+#include "platform/read_once_memory.h"
 #include "service/filelist/xml/Dtd.h"
 #include "service/filelist/xml/CharClass.h"
 #include "service/filelist/xml/Utf8.h"
@@ -35,24 +35,24 @@ void AdvancePosition(const char* p, const char* end, size_t& line, size_t& colum
 
 Scanner::Scanner(Source document)
 {
-    m_p = document.pos;
-    m_end = document.end;
+    cursor = document.pos;
+    end = document.end;
     m_sources.push_back(std::move(document));
 }
 
 void Scanner::Push(Source source)
 {
-    m_sources.back().pos = m_p;
-    m_p = source.pos;
-    m_end = source.end;
+    m_sources.back().pos = cursor;
+    cursor = source.pos;
+    end = source.end;
     m_sources.push_back(std::move(source));
 }
 
 void Scanner::Pop()
 {
     m_sources.pop_back();
-    m_p = m_sources.back().pos;
-    m_end = m_sources.back().end;
+    cursor = m_sources.back().pos;
+    end = m_sources.back().end;
 }
 
 std::string Scanner::Base() const
@@ -71,10 +71,10 @@ void Scanner::Expect(std::string_view text, const char* what)
 
 bool Scanner::SkipSpace()
 {
-    const char* start = m_p;
-    while (m_p < m_end && HasFlag(static_cast<unsigned char>(*m_p), kSpaceFlag))
-        ++m_p;
-    return m_p != start;
+    const char* start = cursor;
+    while (cursor < end && HasFlag(static_cast<unsigned char>(*cursor), kSpaceFlag))
+        ++cursor;
+    return cursor != start;
 }
 
 void Scanner::ExpectSpace(const char* context)
@@ -85,10 +85,10 @@ void Scanner::ExpectSpace(const char* context)
 
 char32_t Scanner::NextChar()
 {
-    if (m_p >= m_end)
+    if (cursor >= end)
         Fail("Unexpected end of file");
-    const char* at = m_p;
-    const char32_t c = DecodeUtf8(m_p, m_end);
+    const char* at = cursor;
+    const char32_t c = DecodeUtf8(cursor, end);
     if (c == kInvalidSequence)
         FailAt(at, "Invalid UTF-8 byte sequence");
     if (!IsChar(c))
@@ -102,66 +102,66 @@ char32_t Scanner::NextChar()
 
 bool Scanner::PeekNameStart() const
 {
-    if (m_p >= m_end)
+    if (cursor >= end)
         return false;
-    const auto lead = static_cast<unsigned char>(*m_p);
+    const auto lead = static_cast<unsigned char>(*cursor);
     if (lead < 0x80)
         return HasFlag(lead, kNameStartFlag);
-    const char* p = m_p;
-    const char32_t c = DecodeUtf8(p, m_end);
+    const char* p = cursor;
+    const char32_t c = DecodeUtf8(p, end);
     return c != kInvalidSequence && IsNameStartChar(c);
 }
 
 std::string_view Scanner::ParseName(const char* context)
 {
-    const char* start = m_p;
+    const char* start = cursor;
     // ASCII names, the usual case, without decoding.
-    while (m_p < m_end && static_cast<unsigned char>(*m_p) < 0x80
-        && HasFlag(static_cast<unsigned char>(*m_p), m_p == start ? kNameStartFlag : kNameFlag))
-        ++m_p;
-    while (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x80) {
-        const char* at = m_p;
-        const char32_t c = DecodeUtf8(m_p, m_end);
+    while (cursor < end && static_cast<unsigned char>(*cursor) < 0x80
+        && HasFlag(static_cast<unsigned char>(*cursor), cursor == start ? kNameStartFlag : kNameFlag))
+        ++cursor;
+    while (cursor < end && static_cast<unsigned char>(*cursor) >= 0x80) {
+        const char* at = cursor;
+        const char32_t c = DecodeUtf8(cursor, end);
         if (c == kInvalidSequence)
             FailAt(at, "Invalid UTF-8 byte sequence");
         if (!(at == start ? IsNameStartChar(c) : IsNameChar(c))) {
-            m_p = at;
+            cursor = at;
             break;
         }
-        while (m_p < m_end && static_cast<unsigned char>(*m_p) < 0x80 && HasFlag(static_cast<unsigned char>(*m_p), kNameFlag))
-            ++m_p;
+        while (cursor < end && static_cast<unsigned char>(*cursor) < 0x80 && HasFlag(static_cast<unsigned char>(*cursor), kNameFlag))
+            ++cursor;
     }
-    if (m_p == start)
+    if (cursor == start)
         Fail(std::string("Name expected ") + context);
-    return std::string_view(start, static_cast<size_t>(m_p - start));
+    return std::string_view(start, static_cast<size_t>(cursor - start));
 }
 
 std::string_view Scanner::ParseNmtoken(const char* context)
 {
-    const char* start = m_p;
-    while (m_p < m_end) {
-        const char* at = m_p;
-        const char32_t c = DecodeUtf8(m_p, m_end);
+    const char* start = cursor;
+    while (cursor < end) {
+        const char* at = cursor;
+        const char32_t c = DecodeUtf8(cursor, end);
         if (c == kInvalidSequence)
             FailAt(at, "Invalid UTF-8 byte sequence");
         if (!IsNameChar(c)) {
-            m_p = at;
+            cursor = at;
             break;
         }
     }
-    if (m_p == start)
+    if (cursor == start)
         Fail(std::string("Name token expected ") + context);
-    return std::string_view(start, static_cast<size_t>(m_p - start));
+    return std::string_view(start, static_cast<size_t>(cursor - start));
 }
 
 char32_t Scanner::ParseCharRefBody()
 {
-    const char* start = m_p - 2;
+    const char* start = cursor - 2;
     const bool hex = Skip("x");
     uint32_t value = 0;
-    const char* digits = m_p;
-    while (m_p < m_end && *m_p != ';') {
-        const char d = *m_p;
+    const char* digits = cursor;
+    while (cursor < end && *cursor != ';') {
+        const char d = *cursor;
         uint32_t digit;
         if (d >= '0' && d <= '9')
             digit = static_cast<uint32_t>(d - '0');
@@ -170,13 +170,13 @@ char32_t Scanner::ParseCharRefBody()
         else if (hex && d >= 'A' && d <= 'F')
             digit = static_cast<uint32_t>(d - 'A' + 10);
         else
-            FailAt(m_p, "Invalid character reference: digit or ';' expected");
+            FailAt(cursor, "Invalid character reference: digit or ';' expected");
         value = value * (hex ? 16 : 10) + digit;
         if (value > 0x10FFFF)
             value = 0x110000;  // stays out of range however many digits follow
-        ++m_p;
+        ++cursor;
     }
-    if (m_p == digits)
+    if (cursor == digits)
         FailAt(start, "Invalid character reference: no digits");
     Expect(";", "Character reference not terminated by ';'");
     if (!IsChar(value))
@@ -184,14 +184,14 @@ char32_t Scanner::ParseCharRefBody()
     return value;
 }
 
-void Scanner::Fail(const std::string& message) const { FailAt(m_p, message); }
+void Scanner::Fail(const std::string& message) const { FailAt(cursor, message); }
 
 void Scanner::ReleaseReadDocument()
 {
     constexpr std::ptrdiff_t kStep = 8 << 20;
-    if (!m_releasable || m_sources.size() != 1 || m_p - m_releasable < kStep)
+    if (!m_releasable || m_sources.size() != 1 || cursor - m_releasable < kStep)
         return;
-    char* const upTo = m_releasable + (m_p - m_releasable);
+    char* const upTo = m_releasable + (cursor - m_releasable);
     AdvancePosition(m_releasable, upTo, m_releasedLine, m_releasedColumn);
     platform::ReleasePages(m_releasable, static_cast<size_t>(upTo - m_releasable));
     m_releasable = upTo;

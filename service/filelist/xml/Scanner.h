@@ -30,21 +30,22 @@ class Scanner {
 public:
     explicit Scanner(Source document);
 
-    // The cursor of the source on top of the stack.
-    const char* m_p;
-    const char* m_end;
+    // The reading position in the source on top of the stack, and the end of
+    // that source's text; the grammar's readers move the cursor as they read.
+    const char* cursor;
+    const char* end;
 
-    bool AtEnd() const { return m_p >= m_end; }
-    bool Peek(char c) const { return m_p < m_end && *m_p == c; }
+    bool AtEnd() const { return cursor >= end; }
+    bool Peek(char c) const { return cursor < end && *cursor == c; }
     bool Peek(std::string_view text) const
     {
-        return static_cast<size_t>(m_end - m_p) >= text.size() && std::string_view(m_p, text.size()) == text;
+        return static_cast<size_t>(end - cursor) >= text.size() && std::string_view(cursor, text.size()) == text;
     }
     bool Skip(std::string_view text)
     {
         if (!Peek(text))
             return false;
-        m_p += text.size();
+        cursor += text.size();
         return true;
     }
     void Expect(std::string_view text, const char* what);

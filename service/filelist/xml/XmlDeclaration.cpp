@@ -7,7 +7,7 @@
 namespace zsr::xml {
 namespace {
 
-bool AtSpace(const Scanner& s) { return !s.AtEnd() && HasFlag(static_cast<unsigned char>(*s.m_p), kSpaceFlag); }
+bool AtSpace(const Scanner& s) { return !s.AtEnd() && HasFlag(static_cast<unsigned char>(*s.cursor), kSpaceFlag); }
 
 // [25] Eq ::= S? '=' S?
 void ParseEq(Scanner& s, const char* what)
@@ -23,17 +23,17 @@ std::string ParseQuoted(Scanner& s, const char* what, Accept accept)
 {
     if (!s.Peek('"') && !s.Peek('\''))
         s.Fail(std::string("Quoted ") + what + " expected in the XML declaration");
-    const char quote = *s.m_p++;
-    const char* start = s.m_p;
-    while (!s.AtEnd() && *s.m_p != quote) {
-        if (!accept(*s.m_p, s.m_p == start))
+    const char quote = *s.cursor++;
+    const char* start = s.cursor;
+    while (!s.AtEnd() && *s.cursor != quote) {
+        if (!accept(*s.cursor, s.cursor == start))
             s.Fail(std::string("Character not allowed in the ") + what);
-        ++s.m_p;
+        ++s.cursor;
     }
     if (s.AtEnd())
         s.Fail(std::string("Unexpected end of file in the ") + what);
-    std::string value(start, static_cast<size_t>(s.m_p - start));
-    ++s.m_p;
+    std::string value(start, static_cast<size_t>(s.cursor - start));
+    ++s.cursor;
     return value;
 }
 
@@ -41,7 +41,7 @@ std::string ParseQuoted(Scanner& s, const char* what, Accept accept)
 void ParseVersionInfo(Scanner& s)
 {
     ParseEq(s, "version");
-    const char* at = s.m_p;
+    const char* at = s.cursor;
     const std::string version = ParseQuoted(s, "version", [](char, bool) { return true; });
     // [26] VersionNum: this reader reads XML 1.0 only.
     if (version != "1.0")
@@ -68,7 +68,7 @@ std::string ParseEncodingDecl(Scanner& s)
 bool ParseSDDecl(Scanner& s)
 {
     ParseEq(s, "standalone");
-    const char* at = s.m_p;
+    const char* at = s.cursor;
     const std::string value = ParseQuoted(s, "standalone value", [](char, bool) { return true; });
     if (value != "yes" && value != "no")
         s.FailAt(at, "Standalone value must be 'yes' or 'no'");
@@ -80,10 +80,10 @@ bool ParseSDDecl(Scanner& s)
 XmlDeclaration ParseXmlDeclaration(Scanner& s, DeclarationKind kind)
 {
     XmlDeclaration declaration;
-    if (!s.Peek("<?xml") || s.m_end - s.m_p < 6 || !HasFlag(static_cast<unsigned char>(s.m_p[5]), kSpaceFlag))
+    if (!s.Peek("<?xml") || s.end - s.cursor < 6 || !HasFlag(static_cast<unsigned char>(s.cursor[5]), kSpaceFlag))
         return declaration;
     declaration.present = true;
-    s.m_p += 5;
+    s.cursor += 5;
     bool spaced = s.SkipSpace();
     if (s.Skip("version")) {
         ParseVersionInfo(s);
@@ -94,7 +94,7 @@ XmlDeclaration ParseXmlDeclaration(Scanner& s, DeclarationKind kind)
     if (s.Peek("encoding")) {
         if (!spaced)
             s.Fail("White space expected before encoding in the XML declaration");
-        s.m_p += 8;
+        s.cursor += 8;
         declaration.encoding = ParseEncodingDecl(s);
         spaced = s.SkipSpace();
     } else if (kind == DeclarationKind::External) {
@@ -103,7 +103,7 @@ XmlDeclaration ParseXmlDeclaration(Scanner& s, DeclarationKind kind)
     if (kind == DeclarationKind::Document && s.Peek("standalone")) {
         if (!spaced)
             s.Fail("White space expected before standalone in the XML declaration");
-        s.m_p += 10;
+        s.cursor += 10;
         declaration.standalone = ParseSDDecl(s);
         s.SkipSpace();
     }

@@ -40,7 +40,7 @@ std::shared_ptr<Document> ReadDocument(std::string bytes, const ReadOptions& opt
     whole.end = text.data() + text.size();
     Scanner probe(whole);
     const XmlDeclaration declaration = ParseXmlDeclaration(probe, DeclarationKind::Document);
-    const auto offset = static_cast<size_t>(probe.m_p - text.data());
+    const auto offset = static_cast<size_t>(probe.cursor - text.data());
     if (!input.byteOrderMark && NamesLatin1(declaration))
         SwitchToLatin1(text, offset);
     NormalizeLineEnds(text, offset);

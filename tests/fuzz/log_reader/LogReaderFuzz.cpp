@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "service/logs/LogFileReader.h"
-#include "service/logs/LogRecord.h"
+#include "common/logs/LogFileReader.h"
+#include "common/logs/LogRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -18,7 +18,7 @@
 #include "platform/event_loop.h"
 #include "platform/free_space.h"
 #include "service/host/ZSRService.h"
-#include "service/logs/LogFileReader.h"
+#include "common/logs/LogFileReader.h"
 #include "tests/support/LogRecords.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/DemoJournal.h"

@@ -12,7 +12,7 @@
 
 #include "platform/event_loop.h"
 #include "service/host/ZSRService.h"
-#include "service/logs/LogFileReader.h"
+#include "common/logs/LogFileReader.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "common/ProgramFolder.h"
 #include "tests/unit/config/RecordingView.h"
 
 namespace zsr::config::test {
@@ -100,7 +101,7 @@ TEST(CreationValues, VersionLabelsServicePathAndServiceState)
         ASSERT_TRUE(window.form->FormCreate());
         EXPECT_EQ(window.view.labels[Label::lblVersion1], "v" + version + " ");
         EXPECT_EQ(window.view.labels[Label::lblVersion2], "v" + version + " ");
-        EXPECT_EQ(window.form->ServiceProgramPath(), window.File("ZOFASentrelService.exe"));
+        EXPECT_EQ(window.form->ServiceProgramPath(), window.File(ProgramFileName(kServiceProgram)));
         EXPECT_EQ(window.view.labels[Label::lblInfo], "");
         for (Action action : {Action::acStart, Action::acStop, Action::acInstall, Action::acUninstall})
             EXPECT_FALSE(window.view.IsEnabled(action));

@@ -84,7 +84,7 @@ TEST(WindowsFolderSearch, UsesTheSystemsWildcardsAndAttributes)
     SetFileAttributesA(dir.File("system.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(WindowsSharedRead, AFileOpenForWritingIsNotAttachedAndAnAttachedFileCannotBeWritten)
+TEST(WindowsStableRead, AFileOpenForWritingIsNotAttachedAndAnAttachedFileCannotBeWritten)
 {
     TempDir dir;
     const std::string path = dir.File("report.txt");

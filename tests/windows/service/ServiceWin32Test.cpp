@@ -15,9 +15,10 @@
 #include "platform/paths.h"
 #include "platform/process_identity.h"
 #include "platform/service_process_guard.h"
-#include "platform/win32/system_error_text.h"
-#include "service/state/ServiceState.h"
-#include "service/state/ServiceStateChannel.h"
+#include "platform/system_error_text.h"
+#include "common/ProgramFolder.h"
+#include "common/state/ServiceState.h"
+#include "common/state/ServiceStateChannel.h"
 #include "tests/windows/service/ServiceProgramFixture.h"
 
 namespace zsr::test {
@@ -103,7 +104,7 @@ TEST_F(ServiceProgramTest, StartPauseContinueStopAndTheStateChannel)
 TEST_F(ServiceProgramTest, AStartWaitsWhileAnEarlierProcessHoldsTheFolder)
 {
     ASSERT_EQ(RunProgram(m_program, "/install /silent"), 0u);
-    auto earlier = std::make_unique<platform::ServiceProcessGuard>(m_folder.Folder());
+    auto earlier = std::make_unique<platform::ServiceProcessGuard>(m_folder.Folder() + kServiceLockFileName);
     ASSERT_TRUE(earlier->Acquire(5s, 1s, [] {}));
     ASSERT_TRUE(StartTheService());
     Sleep(3000);

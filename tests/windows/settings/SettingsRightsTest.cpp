@@ -21,7 +21,7 @@
 #include "platform/file_rights.h"
 #include "platform/safe_file.h"
 #include "platform/win32/administrators_only.h"
-#include "platform/win32/system_error_text.h"
+#include "platform/system_error_text.h"
 #include "service/logs/LogFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/win32/FileDacl.h"

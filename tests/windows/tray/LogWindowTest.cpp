@@ -14,9 +14,9 @@
 
 #include "tray/win32/GdiPrinting.h"
 #include "service/logs/LogFile.h"
-#include "service/logs/LogFileReader.h"
+#include "common/logs/LogFileReader.h"
 #include "tray/logwindow/LogWindowModel.h"
-#include "service/logs/LogRecord.h"
+#include "common/logs/LogRecord.h"
 #include "tests/support/TempDir.h"
 
 namespace zsr::tray::win32 {

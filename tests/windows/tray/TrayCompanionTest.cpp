@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "platform/paths.h"
-#include "service/state/ServiceStateChannel.h"
+#include "common/state/ServiceStateChannel.h"
 #include "tests/support/TempDir.h"
 #include "tests/windows/service/ServiceProgramFixture.h"
 #include "tray/TrayPresenter.h"

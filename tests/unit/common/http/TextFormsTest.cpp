@@ -1,8 +1,7 @@
 // Small text forms of the protocol: query encoding, Base64, socket error
-// messages, status codes, dotted IPv4 addresses, cookie dates.
+// messages, dotted IPv4 addresses, cookie dates.
 #include <gtest/gtest.h>
 
-#include "common/http/AnswerHead.h"
 #include "common/text/Base64.h"
 #include "common/http/CookieDate.h"
 #include "common/http/HostAddress.h"
@@ -53,16 +52,6 @@ TEST(SocketErrorMessage, IsTheNumberALineBreakAndTheText)
     };
     for (const auto& [number, message] : cases)
         EXPECT_EQ(SocketErrorMessage(number), message) << number;
-}
-
-TEST(StatusCodeOf, ReadsTheSecondWordAsADecimalNumber)
-{
-    const std::pair<const char*, int32_t> cases[] = {
-        {"HTTP/1.1 200 OK", 200}, {"HTTP/1.0 404 Not Found", 404}, {"HTTP/1.1 204", 204},
-        {"HTTP/1.1 abc OK", -1}, {"HTTP/1.1  200 OK", -1}, {"garbage", -1}, {"", -1}, {"HTTP/1.1 2x0 OK", -1},
-    };
-    for (const auto& [line, code] : cases)
-        EXPECT_EQ(StatusCodeOf(line), code) << line;
 }
 
 TEST(ParseDottedIPv4, TakesFourNumbersOnly)

@@ -27,7 +27,7 @@ TEST(ServiceProcessGuard, TheLockIsItsOwnersAlone)
 
     const mode_t before = ::umask(0);
     {
-        platform::ServiceProcessGuard guard(folder.Folder());
+        platform::ServiceProcessGuard guard(lock);
         EXPECT_TRUE(guard.Acquire(1s, 1s, [] {}));
         EXPECT_EQ(mode(), 0600u) << "made anew, whatever the mask";
     }
@@ -35,7 +35,7 @@ TEST(ServiceProcessGuard, TheLockIsItsOwnersAlone)
 
     // An earlier version made it readable by all.
     ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
-    platform::ServiceProcessGuard guard(folder.Folder());
+    platform::ServiceProcessGuard guard(lock);
     EXPECT_TRUE(guard.Acquire(1s, 1s, [] {}));
     EXPECT_EQ(mode(), 0600u) << "narrowed by its owner";
 }

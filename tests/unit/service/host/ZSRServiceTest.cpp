@@ -3,7 +3,7 @@
 // the logs it binds, and ServiceStop. This test program records the file
 // version 1.2.1.20 (see CMakeLists.txt).
 #include "service/host/ZSRService.h"
-#include "service/logs/LogFileReader.h"
+#include "common/logs/LogFileReader.h"
 
 #include <gtest/gtest.h>
 

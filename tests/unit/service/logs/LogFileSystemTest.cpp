@@ -8,8 +8,8 @@
 
 #include "platform/paths.h"
 #include "service/logs/LogFile.h"
-#include "service/logs/LogFileReader.h"
-#include "service/logs/LogTimeText.h"
+#include "common/logs/LogFileReader.h"
+#include "common/logs/LogTimeText.h"
 #include "tests/support/LogFixture.h"
 #include "tests/support/ThrownMessage.h"
 

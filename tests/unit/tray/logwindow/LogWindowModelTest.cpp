@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "base/Error.h"
-#include "service/logs/LogFileReader.h"
-#include "service/logs/LogRecord.h"
+#include "common/logs/LogFileReader.h"
+#include "common/logs/LogRecord.h"
 #include "tests/support/TempDir.h"
 
 namespace zsr {

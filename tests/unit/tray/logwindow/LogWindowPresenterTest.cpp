@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "service/logs/LogRecord.h"
+#include "common/logs/LogRecord.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/tray/logwindow/RecordingLogWindowView.h"
 

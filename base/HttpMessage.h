@@ -1,0 +1,36 @@
+// The bytes of an HTTP/1.x message that the project's two HTTP clients read
+// and write alike: the service's own client (common/http) and the one that
+// plays the system's client for the file list on Linux
+// (platform/posix/system_http). Text in, text out: no connection, no clock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zsr {
+
+// The text after the first blank of a status line up to the next one, as a
+// decimal number; -1 when it is missing or not a number.
+int32_t StatusCodeOf(std::string_view statusLine);
+
+// A header line's field: "Name: value", both without the blanks and tabs
+// around them.
+struct HeaderField {
+    std::string_view name;
+    std::string_view value;
+};
+// Nothing for a line without a colon.
+std::optional<HeaderField> HeaderFieldOf(std::string_view line);
+
+// The size that a chunk's size line gives: hexadecimal digits (at most 15),
+// blanks and tabs around them and extensions after ";" allowed. Nothing for
+// any other line.
+std::optional<uint64_t> ChunkSizeOf(std::string_view line);
+
+// The request that asks a proxy for a tunnel to `authority` ("host:port"),
+// with a Proxy-Authorization field when `proxyAuthorization` is not empty.
+std::string TunnelRequest(std::string_view authority, std::string_view userAgent, std::string_view proxyAuthorization = {});
+
+}  // namespace zsr
