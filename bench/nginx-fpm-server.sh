@@ -14,7 +14,7 @@ trap 'stop_nginx_fpm; cleanup' EXIT
 start_nginx_fpm() {
   local script=$1 root=$work/nginx fpm
   fpm=$(ls /usr/sbin/php-fpm* 2>/dev/null | head -n 1)
-  [ -x /usr/sbin/nginx ] && [ -n "$fpm" ] || { echo "nginx-light and php-fpm are needed (scripts/install-deps.sh)" >&2; return 1; }
+  [ -x /usr/sbin/nginx ] && [ -n "$fpm" ] || { echo "nginx-light and php-fpm are needed (scripts/tools/install-deps.sh)" >&2; return 1; }
   mkdir -p "$root/temp"
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
   # php-fpm refuses root unless told; as another user the pool runs as that user.

@@ -17,5 +17,5 @@ cmake --build --preset windows -j 2 --target test_windows_service_kill_trials ZO
 # About eight seconds a trial, with the final run; the time bound of a test
 # program under Wine grows with them.
 export ZSR_KILL_TRIALS=$trials ZSR_WINE_TIMEOUT=$((600 + 8 * trials))
-exec scripts/with-wine-session.sh tests/windows/with-php.sh tests/windows/service/with-host-kill.sh \
-  scripts/wine-run.sh build/windows/tests/windows/service/test_windows_service_kill_trials.exe
+exec scripts/lib/with-wine-session.sh tests/windows/with-php.sh tests/windows/service/with-host-kill.sh \
+  scripts/lib/wine-run.sh build/windows/tests/windows/service/test_windows_service_kill_trials.exe

@@ -11,7 +11,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 
 if [ "${ZSR_SKIP_INSTALL:-0}" != 1 ]; then
-  scripts/install-deps.sh
+  scripts/tools/install-deps.sh
 fi
 cmake --preset linux-release
 cmake --build --preset linux-release -j "$(nproc)" --target ZOFASentrelService

@@ -11,7 +11,7 @@ mkdir -p "$out"
 export WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
-"$repo/scripts/wine-prefix.sh"
+"$repo/scripts/lib/wine-prefix.sh"
 wine=/usr/lib/wine/wine64
 
 display=":$((100 + RANDOM % 300))"
@@ -78,7 +78,7 @@ config_window_refused_shots() {
   chmod 000 "$folder/Options.ini"
   printf '[16.12.2026 10:00:00]Incearca>report.txt\r\n[16.12.2026 10:00:01]Succes>report.txt\r\n' >"$folder/Upload.log"
 
-  "$repo/scripts/wine-run-permissions-bind.sh" "$folder/ZOFASentrelConfig.exe" &
+  "$repo/scripts/lib/wine-run-permissions-bind.sh" "$folder/ZOFASentrelConfig.exe" &
   local program=$!
   for _ in $(seq 100); do
     xdotool search --name '^ZOFASentrelConfig$' >/dev/null 2>&1 && break
@@ -100,7 +100,7 @@ config_window_shots
 config_window_refused_shots
 echo "Screenshots in $out"
 # The tray companion and its log window, in a Wine session of their own.
-"$repo/scripts/screenshots-tray.sh"
+"$repo/scripts/lib/screenshots-tray.sh"
 
 # The Linux desktop programs (Qt), when the linux preset is built.
 if [ -x "$repo/build/linux/apps/ZOFASentrelTray" ]; then

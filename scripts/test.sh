@@ -9,18 +9,18 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 
 # Every program the tests start inherits this mark, so the last check finds
-# whatever they left running (scripts/leftover-processes.sh), also after a
+# whatever they left running (scripts/lib/leftover-processes.sh), also after a
 # step that ended the run early.
 export ZSR_TEST_RUN="$$.$(date +%s%N)"
 check_leftovers() {
-  scripts/leftover-processes.sh "$repo" "$ZSR_TEST_RUN"
+  scripts/lib/leftover-processes.sh "$repo" "$ZSR_TEST_RUN"
 }
 trap 'check_leftovers || true' EXIT
 
 if [ "${ZSR_SKIP_INSTALL:-0}" != 1 ]; then
-  scripts/install-deps.sh
+  scripts/tools/install-deps.sh
 fi
-scripts/fetch-test-data.sh
+scripts/tools/fetch-test-data.sh
 
 # The layering rules of the tree, read from the includes before anything builds.
 scripts/check-layers.sh
@@ -61,13 +61,13 @@ run_windows
 # machine and in a systemd box, so only as root; the Windows setup under Wine
 # in a prefix of its own.
 if [ "$(id -u)" = 0 ]; then
-  scripts/test-deb.sh || status=1
+  scripts/release/test-deb.sh || status=1
   # The package's life under a real systemd, in a container.
-  scripts/test-systemd-box.sh || status=1
+  scripts/release/test-systemd-box.sh || status=1
 else
-  echo "Not root: the Debian package tests (scripts/test-deb.sh, scripts/test-systemd-box.sh) are left out." >&2
+  echo "Not root: the Debian package tests (scripts/release/test-deb.sh, scripts/release/test-systemd-box.sh) are left out." >&2
 fi
-scripts/test-setup.sh || status=1
+scripts/release/test-setup.sh || status=1
 trap - EXIT
 check_leftovers || status=1
 

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds the Windows preset and runs its tests under Wine, in a Wine session
-# of their own (scripts/with-wine-session.sh: a fresh prefix, a display and a
+# of their own (scripts/lib/with-wine-session.sh: a fresh prefix, a display and a
 # keeper, all stopped at the end). Extra arguments go to ctest, so
 #   scripts/windows-tests.sh -R tray
 # runs a part. Exits with ctest's status.
@@ -11,4 +11,4 @@ jobs=$(nproc)
 
 cmake --preset windows || exit 1
 cmake --build --preset windows -j "$jobs" || exit 1
-scripts/with-wine-session.sh ctest --preset windows -j "$jobs" "$@"
+scripts/lib/with-wine-session.sh ctest --preset windows -j "$jobs" "$@"

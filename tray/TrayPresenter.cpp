@@ -121,8 +121,9 @@ void TrayPresenter::ShowLog(const TrayLog& log, bool& open)
         m_parts.view.BringLogWindowToFront(log);
         return;
     }
-    const OpenWhileInScope window(open);
-    m_parts.view.OpenLogWindow(log);
+    const OpenWhileInScope shown(open);
+    LogWindowPresenter window(log.Caption, log.Path);
+    m_parts.view.OpenLogWindow(window);
 }
 
 void TrayPresenter::Configurare1Click()

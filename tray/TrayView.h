@@ -10,6 +10,7 @@
 
 #include "tray/TrayIcons.h"
 #include "tray/TrayMenu.h"
+#include "tray/logwindow/LogWindowPresenter.h"
 
 namespace zsr::tray {
 
@@ -36,10 +37,10 @@ public:
     // returns the index of the item chosen, none when the menu was dismissed.
     virtual std::optional<size_t> ShowMenu(TrayDirection clicked, const std::vector<TrayMenuItem>& items) = 0;
 
-    // The log window, modal: returns when the user has closed it. Clicks on
-    // the icons are still reported while it is open.
-    virtual void OpenLogWindow(const TrayLog& log) = 0;
-    // Raises the open window of `log` above the others.
+    // The log window of `window`, modal: returns when the user has closed
+    // it. Clicks on the icons are still reported while it is open.
+    virtual void OpenLogWindow(LogWindowPresenter& window) = 0;
+    // Raises the open window titled `log.Caption` above the others.
     virtual void BringLogWindowToFront(const TrayLog& log) = 0;
 
     // Starts `program` in `folder` without waiting for it, hidden where the

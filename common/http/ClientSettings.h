@@ -23,7 +23,7 @@ struct ClientSettings {
     std::string ContentType = "text/html";
     std::string Accept = "text/html, */*";
     std::string UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
-    // Bounds on connecting and on each wait for data (see README).
+    // Bounds on connecting and on each wait for data (see docs/limits-and-logs.md).
     int ConnectTimeoutMs = 60'000;
     int ReadTimeoutMs = 300'000;
     // The low-speed rule: fewer than LowSpeedBytes moved in LowSpeedTimeMs

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "config/ControlNames.h"
+#include "config/FormTexts.h"
 #include "config/LangStrings.h"
 #include "config/qt/LogListModel.h"
 #include "config/qt/Logo.h"
@@ -76,18 +77,19 @@ MainWindow::~MainWindow() = default;
 void MainWindow::MakeMenu()
 {
     menuBar()->setFont(WindowFont(kMenuFontPixels, false));
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    m_exit = file->addAction(QStringLiteral("E&xit"));
-    QMenu* service = menuBar()->addMenu(QStringLiteral("&Service"));
-    m_controls.actions[Action::acStart] = service->addAction(QStringLiteral("Start"));
-    m_controls.actions[Action::acStop] = service->addAction(QStringLiteral("Stop"));
+    const auto text = [](FormText caption) { return QString::fromLatin1(TextOf(caption)); };
+    QMenu* file = menuBar()->addMenu(text(FormText::MenuFile));
+    m_exit = file->addAction(text(FormText::MenuExit));
+    QMenu* service = menuBar()->addMenu(text(FormText::MenuService));
+    m_controls.actions[Action::acStart] = service->addAction(text(FormText::MenuStart));
+    m_controls.actions[Action::acStop] = service->addAction(text(FormText::MenuStop));
     service->addSeparator();
-    m_controls.actions[Action::acInstall] = service->addAction(QStringLiteral("Install"));
-    m_controls.actions[Action::acUninstall] = service->addAction(QStringLiteral("Uninstall"));
+    m_controls.actions[Action::acInstall] = service->addAction(text(FormText::MenuInstall));
+    m_controls.actions[Action::acUninstall] = service->addAction(text(FormText::MenuUninstall));
     for (const auto& [action, item] : m_controls.actions)
         item->setObjectName(Name(NameOf(action)));
-    m_language = menuBar()->addMenu(QStringLiteral("&Language"));
-    QAction* english = m_language->addAction(QStringLiteral("English"));
+    m_language = menuBar()->addMenu(text(FormText::MenuLanguage));
+    QAction* english = m_language->addAction(text(FormText::MenuEnglish));
     english->setCheckable(true);
     english->setChecked(true);
     connect(english, &QAction::triggered, english, [english] { english->setChecked(true); });

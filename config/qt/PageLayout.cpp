@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "config/ControlNames.h"
+#include "config/FormSides.h"
+#include "config/FormTexts.h"
 #include "config/WindowMeasures.h"
 #include "config/qt/EditBoxes.h"
 #include "config/qt/Logo.h"
@@ -20,29 +22,22 @@
 namespace zsr::config::qt {
 namespace {
 
-// The fields of one direction, its widget names and the captions that differ.
+// One direction's controls as the shared side has them, and the names of
+// the widgets that only this window names.
 struct Side {
-    Field root, php, enableProxy, host, port, username, password;
-    Label version;
+    const FormSide& form;
     const char* page;
     const char* testLink;
     const char* logList;
     const char* refresh;
-    const char* folderLabel;
-    const char* phpLabel;
-    bool upload;
 };
 
 const Side kSides[] = {
-    {Field::EditRootUpload, Field::EditPhpUpload, Field::cbUploadEnableProxy, Field::edUploadProxyHost,
-        Field::edUploadProxyPort, Field::edUploadProxyUsername, Field::edUploadProxyPassword, Label::lblVersion1,
-        "TabUpload", "btnTestPhpUpload", "LogList", "btnRefreshUpload",
-        "The folder with the files that will be uploaded", "Link to the PHP script ", true},
-    {Field::EditRootDownload, Field::EditPhpDownload, Field::cbDownloadEnableProxy, Field::edDownloadProxyHost,
-        Field::edDownloadProxyPort, Field::edDownloadProxyUsername, Field::edDownloadProxyPassword,
-        Label::lblVersion2, "TabDownload", "btnTestPhpDownload", "LogListDownload", "btnRefreshDownload",
-        "The folder where the files will be downloaded", "Link to the PHP script", false},
+    {kFormSides[0], "TabUpload", "btnTestPhpUpload", "LogList", "btnRefreshUpload"},
+    {kFormSides[1], "TabDownload", "btnTestPhpDownload", "LogListDownload", "btnRefreshDownload"},
 };
+
+QString Text(FormText text) { return QString::fromLatin1(TextOf(text)); }
 
 template <class Widget>
 Widget* Named(Widget* widget, std::string_view name)
@@ -51,9 +46,9 @@ Widget* Named(Widget* widget, std::string_view name)
     return widget;
 }
 
-QLabel* MakeLabel(QWidget* page, const char* text, int x, int y, int width)
+QLabel* MakeLabel(QWidget* page, FormText text, int x, int y, int width)
 {
-    auto* label = new QLabel(QString::fromLatin1(text), page);
+    auto* label = new QLabel(Text(text), page);
     label->setGeometry(x, y, width, 14);
     return label;
 }
@@ -72,9 +67,9 @@ public:
             inner->setTabPosition(QTabWidget::South);
             inner->setDocumentMode(false);
             m_controls.topPages->addWidget(inner);
-            inner->addTab(OptionsPage(side), QStringLiteral("Options"));
-            inner->addTab(ProxyPage(side), QStringLiteral("Proxy"));
-            inner->addTab(LogPage(side), QStringLiteral("Log"));
+            inner->addTab(OptionsPage(side.form, side.testLink), Text(FormText::TabOptions));
+            inner->addTab(ProxyPage(side.form), Text(FormText::TabProxy));
+            inner->addTab(LogPage(side), Text(FormText::TabLog));
         }
         m_controls.topPages->addWidget(new QWidget);  // under the hidden tab: no page
         ButtonRow();
@@ -83,7 +78,7 @@ public:
 private:
     void StatusGroup()
     {
-        auto* group = new QGroupBox(QStringLiteral(" Service status "), m_client);
+        auto* group = new QGroupBox(Text(FormText::ServiceStatus), m_client);
         group->setGeometry(kBorder, 0, kClientWidth - 2 * kBorder, kStatusGroupHeight);
         auto* info = Named(new QLabel(group), NameOf(Label::lblInfo));
         info->setGeometry(8, 15, kClientWidth - 2 * kBorder - 16, 18);
@@ -99,8 +94,8 @@ private:
     {
         const int top = kStatusGroupHeight + 3;
         auto* tabs = Named(new QTabBar(m_client), "PageControl");
-        tabs->addTab(QStringLiteral("Upload"));
-        tabs->addTab(QStringLiteral("Download"));
+        tabs->addTab(Text(FormText::PageUpload));
+        tabs->addTab(Text(FormText::PageDownload));
         tabs->addTab(QString());
         tabs->setTabVisible(kNoPageTab, false);
         tabs->setTabEnabled(kNoPageTab, false);
@@ -115,7 +110,7 @@ private:
         m_controls.topPages = pages;
     }
 
-    QWidget* OptionsPage(const Side& side)
+    QWidget* OptionsPage(const FormSide& side, const char* testLinkName)
     {
         const int pageWidth = kClientWidth - 2 * kBorder - 8;
         auto* options = new QWidget;
@@ -136,33 +131,32 @@ private:
         MakeLabel(options, side.folderLabel, x, 6, boxWidth);
         auto* root = new FolderEdit(options);
         MakeFolderBox(options, Edit(side.root, root), x, 21, boxWidth);
-        MakeLabel(options, side.phpLabel, x, 46, boxWidth);
+        MakeLabel(options, side.linkLabel, x, 46, boxWidth);
         Edit(side.php, new QLineEdit(options))->setGeometry(x, 61, boxWidth - 70, 19);
-        auto* test = Named(new QPushButton(QStringLiteral("Test link"), options), side.testLink);
+        auto* test = Named(new QPushButton(Text(FormText::TestLink), options), testLinkName);
         test->setGeometry(x + boxWidth - 66, 59, 66, 23);
         m_controls.testLinks[side.upload ? 0 : 1] = test;
         if (side.upload) {
-            MakeLabel(options, "File format (ex: *.txt )", x, 86, boxWidth);
+            MakeLabel(options, FormText::FileFormat, x, 86, boxWidth);
             Edit(Field::EditFormat, new QLineEdit(options))->setGeometry(x, 101, 120, 19);
         }
         return options;
     }
 
-    QWidget* ProxyPage(const Side& side)
+    QWidget* ProxyPage(const FormSide& side)
     {
         auto* proxy = new QWidget;
-        auto* enable = Named(new QCheckBox(QStringLiteral("The connection uses a proxy server"), proxy),
-            NameOf(side.enableProxy));
+        auto* enable = Named(new QCheckBox(Text(FormText::UsesProxy), proxy), NameOf(side.enableProxy));
         enable->setGeometry(8, 8, 300, 18);
         m_controls.checks[side.enableProxy] = enable;
-        MakeLabel(proxy, "Server Address", 8, 32, 200);
+        MakeLabel(proxy, FormText::ServerAddress, 8, 32, 200);
         Edit(side.host, new QLineEdit(proxy))->setGeometry(8, 47, 220, 19);
-        MakeLabel(proxy, "Port", 240, 32, 80);
+        MakeLabel(proxy, FormText::Port, 240, 32, 80);
         auto* port = new NumberEdit(proxy);
         MakeNumberBox(proxy, Edit(side.port, port), 240, 47, 80);
-        MakeLabel(proxy, "Username", 8, 74, 140);
+        MakeLabel(proxy, FormText::Username, 8, 74, 140);
         Edit(side.username, new QLineEdit(proxy))->setGeometry(8, 89, 140, 19);
-        MakeLabel(proxy, "Password", 160, 74, 140);
+        MakeLabel(proxy, FormText::Password, 160, 74, 140);
         auto* password = Edit(side.password, new QLineEdit(proxy));
         password->setGeometry(160, 89, 140, 19);
         password->setEchoMode(QLineEdit::Password);
@@ -173,7 +167,7 @@ private:
     // The list over the "Refresh" row and the status bar.
     QWidget* LogPage(const Side& side)
     {
-        const size_t index = side.upload ? 0 : 1;
+        const size_t index = side.form.upload ? 0 : 1;
         auto* log = new QWidget;
         auto* rows = new QVBoxLayout(log);
         rows->setContentsMargins(2, 2, 2, 2);
@@ -188,7 +182,7 @@ private:
         m_controls.logLists[index] = list;
         rows->addWidget(list, 1);
 
-        auto* refresh = Named(new QPushButton(QStringLiteral("Refresh"), log), side.refresh);
+        auto* refresh = Named(new QPushButton(Text(FormText::Refresh), log), side.refresh);
         refresh->setFixedSize(70, 22);
         m_controls.refreshButtons[index] = refresh;
         auto* buttonRow = new QHBoxLayout;
@@ -211,13 +205,13 @@ private:
         return log;
     }
 
-    // "&Ok", "&Cancel", "&Apply", right-aligned; none is the default button.
+    // Ok, Cancel and Apply, right-aligned; none is the default button.
     void ButtonRow()
     {
-        const char* captions[] = {"&Ok", "&Cancel", "&Apply"};
+        const FormText captions[] = {FormText::Ok, FormText::Cancel, FormText::Apply};
         QPushButton* row[3] = {};
         for (int i = 0; i < 3; ++i) {
-            row[i] = new QPushButton(QString::fromLatin1(captions[i]), m_client);
+            row[i] = new QPushButton(Text(captions[i]), m_client);
             row[i]->setAutoDefault(false);
             row[i]->setGeometry(kClientWidth - kBorder - (3 - i) * 81 + 6, kClientHeight - kButtonRowHeight + 8, 75, 25);
         }

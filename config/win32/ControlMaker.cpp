@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "config/FormTexts.h"
 #include "config/WindowMeasures.h"
 #include "config/win32/ControlIds.h"
 
@@ -42,18 +43,18 @@ HMENU MakeMainMenu(HMENU& languageMenu)
 {
     HMENU menu = CreateMenu();
     HMENU file = CreatePopupMenu();
-    AppendMenuA(file, MF_STRING, kIdMenuExit, "E&xit");
+    AppendMenuA(file, MF_STRING, kIdMenuExit, TextOf(FormText::MenuExit));
     HMENU service = CreatePopupMenu();
-    AppendMenuA(service, MF_STRING | MF_GRAYED, kIdMenuStart, "Start");
-    AppendMenuA(service, MF_STRING | MF_GRAYED, kIdMenuStop, "Stop");
+    AppendMenuA(service, MF_STRING | MF_GRAYED, kIdMenuStart, TextOf(FormText::MenuStart));
+    AppendMenuA(service, MF_STRING | MF_GRAYED, kIdMenuStop, TextOf(FormText::MenuStop));
     AppendMenuA(service, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(service, MF_STRING | MF_GRAYED, kIdMenuInstall, "Install");
-    AppendMenuA(service, MF_STRING | MF_GRAYED, kIdMenuUninstall, "Uninstall");
+    AppendMenuA(service, MF_STRING | MF_GRAYED, kIdMenuInstall, TextOf(FormText::MenuInstall));
+    AppendMenuA(service, MF_STRING | MF_GRAYED, kIdMenuUninstall, TextOf(FormText::MenuUninstall));
     languageMenu = CreatePopupMenu();
-    AppendMenuA(languageMenu, MF_STRING | MF_CHECKED, kIdMenuEnglish, "English");
-    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
-    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(service), "&Service");
-    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(languageMenu), "&Language");
+    AppendMenuA(languageMenu, MF_STRING | MF_CHECKED, kIdMenuEnglish, TextOf(FormText::MenuEnglish));
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(file), TextOf(FormText::MenuFile));
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(service), TextOf(FormText::MenuService));
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(languageMenu), TextOf(FormText::MenuLanguage));
     return menu;
 }
 

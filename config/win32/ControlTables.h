@@ -47,6 +47,15 @@ constexpr const FieldControl* FieldControlWithId(int id)
     return nullptr;
 }
 
+// The number of the control of `field`.
+constexpr int IdOf(Field field)
+{
+    for (const FieldControl& row : kFieldControls)
+        if (row.field == field)
+            return row.id;
+    return 0;
+}
+
 struct CommandRoute {
     int id;
     void (TMainForm::*handler)();

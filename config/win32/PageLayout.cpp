@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "config/FormSides.h"
+#include "config/FormTexts.h"
 #include "config/WindowMeasures.h"
 #include "config/win32/ControlTables.h"
 #include "config/win32/EditBoxes.h"
@@ -12,25 +14,18 @@ namespace zsr::config::win32 {
 
 namespace {
 
-// The controls of one direction: their numbers and the captions that differ.
+// One direction's controls as the shared side has them, and the numbers of
+// those that only this window has.
 struct Side {
-    int root, browse, php, test, enableProxy, host, port, upDown, username, password, logList, logStatus, refresh,
-        version, logo, innerTabs;
-    const char* folderLabel;
-    const char* phpLabel;
-    bool upload;
+    const FormSide& form;
+    int browse, test, upDown, logList, logStatus, refresh, version, logo, innerTabs;
 };
 
 constexpr Side kSides[] = {
-    {kIdEditRootUpload, kIdBrowseRootUpload, kIdEditPhpUpload, kIdTestPhpUpload, kIdCbUploadEnableProxy,
-        kIdEdUploadProxyHost, kIdEdUploadProxyPort, kIdUpDownUploadPort, kIdEdUploadProxyUsername,
-        kIdEdUploadProxyPassword, kIdLogListUpload, kIdLogStatusUpload, kIdRefreshUpload, kIdVersion1, kIdLogo1,
-        kIdInnerTabsUpload, "The folder with the files that will be uploaded", "Link to the PHP script ", true},
-    {kIdEditRootDownload, kIdBrowseRootDownload, kIdEditPhpDownload, kIdTestPhpDownload, kIdCbDownloadEnableProxy,
-        kIdEdDownloadProxyHost, kIdEdDownloadProxyPort, kIdUpDownDownloadPort, kIdEdDownloadProxyUsername,
-        kIdEdDownloadProxyPassword, kIdLogListDownload, kIdLogStatusDownload, kIdRefreshDownload, kIdVersion2,
-        kIdLogo2, kIdInnerTabsDownload, "The folder where the files will be downloaded", "Link to the PHP script",
-        false},
+    {kFormSides[0], kIdBrowseRootUpload, kIdTestPhpUpload, kIdUpDownUploadPort, kIdLogListUpload, kIdLogStatusUpload,
+        kIdRefreshUpload, kIdVersion1, kIdLogo1, kIdInnerTabsUpload},
+    {kFormSides[1], kIdBrowseRootDownload, kIdTestPhpDownload, kIdUpDownDownloadPort, kIdLogListDownload,
+        kIdLogStatusDownload, kIdRefreshDownload, kIdVersion2, kIdLogo2, kIdInnerTabsDownload},
 };
 
 class Layout {
@@ -62,7 +57,7 @@ private:
     void StatusGroup()
     {
         const int inner = kClientWidth - 2 * kBorder;
-        m_statusGroup = m_make.Control(m_controls.window, "BUTTON", " Service status ", BS_GROUPBOX,
+        m_statusGroup = m_make.Control(m_controls.window, "BUTTON", TextOf(FormText::ServiceStatus), BS_GROUPBOX,
             Rect(kBorder, kBorder, inner, kStatusGroupHeight), kIdStatusGroup);
         m_controls.info = m_make.Control(m_controls.window, "STATIC", "", SS_CENTER | SS_NOPREFIX,
             Rect(kBorder + 8, kBorder + 15, inner - 16, 16), kIdInfoLabel, 0, m_make.Fonts().status);
@@ -74,17 +69,17 @@ private:
         const int top = kBorder + kStatusGroupHeight;
         RECT area = Rect(kBorder, top, kClientWidth - 2 * kBorder, kClientHeight - kBorder - kButtonRowHeight - top);
         m_controls.pageControl = m_make.Tabs(m_controls.window, kIdPageControl, 0, area,
-            {kTopPageCaptions[0], kTopPageCaptions[1]});
+            {TextOf(FormText::PageUpload), TextOf(FormText::PageDownload)});
         TabCtrl_AdjustRect(m_controls.pageControl, FALSE, &area);
         return area;
     }
 
-    // One side's "Options", "Proxy" and "Log" tabs at the bottom of its area;
-    // returns the area the inner pages cover.
+    // One side's inner tabs at the bottom of its area; returns the area the
+    // inner pages cover.
     RECT InnerTabs(size_t side, RECT area)
     {
         HWND tabs = m_make.Tabs(m_controls.window, kSides[side].innerTabs, TCS_BOTTOM, area,
-            {"Options", "Proxy", "Log"});
+            {TextOf(FormText::TabOptions), TextOf(FormText::TabProxy), TextOf(FormText::TabLog)});
         m_controls.innerTabs[side] = tabs;
         TabCtrl_AdjustRect(tabs, FALSE, &area);
         return area;
@@ -93,42 +88,44 @@ private:
     void OptionsPage(HWND page, size_t sideIndex, int width)
     {
         const Side& side = kSides[sideIndex];
+        const FormSide& form = side.form;
         const int logoWidth = 104;
         const int logoHeight = 88;
-        const int logoX = side.upload ? width - logoWidth - 8 : 8;
-        const int x = side.upload ? 8 : logoWidth + 24;
+        const int logoX = form.upload ? width - logoWidth - 8 : 8;
+        const int x = form.upload ? 8 : logoWidth + 24;
         const int boxWidth = width - logoWidth - 32 - 70;
         m_make.Control(page, "STATIC", "", SS_OWNERDRAW, Rect(logoX, 8, logoWidth, logoHeight), side.logo,
             WS_EX_STATICEDGE);
         m_controls.versionLabels[sideIndex] = m_make.Control(page, "STATIC", "", SS_RIGHT | SS_NOPREFIX,
             Rect(logoX, logoHeight + 14, logoWidth, 12), side.version, 0, m_make.Fonts().bold);
 
-        m_make.Label(page, side.folderLabel, x, 8, boxWidth + 70);
-        MakeFolderBox(FieldEdit(page, side.root, x, 22, boxWidth));
-        m_make.Button(page, "...", side.browse, Rect(x + boxWidth + 2, 22, 20, 19));
-        m_make.Label(page, side.phpLabel, x, 50, boxWidth);
-        FieldEdit(page, side.php, x, 64, boxWidth);
-        m_make.Button(page, "Test link", side.test, Rect(x + boxWidth + 4, 63, 64, 21));
-        if (side.upload) {
-            m_make.Label(page, "File format (ex: *.txt )", x, 92, boxWidth);
-            FieldEdit(page, kIdEditFormat, x, 106, 90);
+        m_make.Label(page, TextOf(form.folderLabel), x, 8, boxWidth + 70);
+        MakeFolderBox(FieldEdit(page, form.root, x, 22, boxWidth));
+        m_make.Button(page, TextOf(FormText::Browse), side.browse, Rect(x + boxWidth + 2, 22, 20, 19));
+        m_make.Label(page, TextOf(form.linkLabel), x, 50, boxWidth);
+        FieldEdit(page, form.php, x, 64, boxWidth);
+        m_make.Button(page, TextOf(FormText::TestLink), side.test, Rect(x + boxWidth + 4, 63, 64, 21));
+        if (form.upload) {
+            m_make.Label(page, TextOf(FormText::FileFormat), x, 92, boxWidth);
+            FieldEdit(page, Field::EditFormat, x, 106, 90);
         }
     }
 
     void ProxyPage(HWND page, const Side& side)
     {
-        Note(side.enableProxy,
-            m_make.CheckBox(page, "The connection uses a proxy server", side.enableProxy, Rect(8, 8, 240, 16)));
-        m_make.Label(page, "Server Address", 8, 34, 200);
-        FieldEdit(page, side.host, 8, 48, 220);
-        m_make.Label(page, "Port", 240, 34, 60);
-        HWND port = FieldEdit(page, side.port, 240, 48, 64);
+        const FormSide& form = side.form;
+        Note(form.enableProxy, m_make.CheckBox(page, TextOf(FormText::UsesProxy), IdOf(form.enableProxy),
+                                   Rect(8, 8, 240, 16)));
+        m_make.Label(page, TextOf(FormText::ServerAddress), 8, 34, 200);
+        FieldEdit(page, form.host, 8, 48, 220);
+        m_make.Label(page, TextOf(FormText::Port), 240, 34, 60);
+        HWND port = FieldEdit(page, form.port, 240, 48, 64);
         MakeNumberBox(port);
         m_make.UpDown(page, side.upDown, port);
-        m_make.Label(page, "Username", 8, 76, 140);
-        FieldEdit(page, side.username, 8, 90, 140);
-        m_make.Label(page, "Password", 160, 76, 140);
-        HWND password = FieldEdit(page, side.password, 160, 90, 144, ES_PASSWORD);
+        m_make.Label(page, TextOf(FormText::Username), 8, 76, 140);
+        FieldEdit(page, form.username, 8, 90, 140);
+        m_make.Label(page, TextOf(FormText::Password), 160, 76, 140);
+        HWND password = FieldEdit(page, form.password, 160, 90, 144, ES_PASSWORD);
         SendMessageA(password, EM_SETPASSWORDCHAR, '*', 0);
     }
 
@@ -149,7 +146,7 @@ private:
         column.cx = width - GetSystemMetrics(SM_CXVSCROLL) - 4;
         SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
         m_controls.logLists[sideIndex] = list;
-        m_make.Button(page, "Refresh", side.refresh, Rect(width - 72, listHeight + 3, 70, buttonHeight));
+        m_make.Button(page, TextOf(FormText::Refresh), side.refresh, Rect(width - 72, listHeight + 3, 70, buttonHeight));
         HWND status = m_make.Control(page, STATUSCLASSNAMEA, "", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
             Rect(0, height - kLogStatusHeight, width, kLogStatusHeight), side.logStatus);
         // The panels by their right edges.
@@ -163,9 +160,11 @@ private:
         const int top = kClientHeight - kBorder - kButtonRowHeight + 8;
         const int right = kClientWidth - kBorder;
         HWND window = m_controls.window;
-        m_controls.okButton = m_make.Button(window, "&Ok", kIdOkButton, Rect(right - 3 * 79, top, 75, 25));
-        m_controls.cancelButton = m_make.Button(window, "&Cancel", kIdCancelButton, Rect(right - 2 * 79, top, 75, 25));
-        m_controls.applyButton = m_make.Button(window, "&Apply", kIdApplyButton, Rect(right - 79, top, 75, 25));
+        m_controls.okButton = m_make.Button(window, TextOf(FormText::Ok), kIdOkButton, Rect(right - 3 * 79, top, 75, 25));
+        m_controls.cancelButton =
+            m_make.Button(window, TextOf(FormText::Cancel), kIdCancelButton, Rect(right - 2 * 79, top, 75, 25));
+        m_controls.applyButton =
+            m_make.Button(window, TextOf(FormText::Apply), kIdApplyButton, Rect(right - 79, top, 75, 25));
     }
 
     // Pages lie over the tab controls, so they come first in the stacking
@@ -180,16 +179,15 @@ private:
             SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
-    HWND FieldEdit(HWND page, int id, int x, int y, int width, DWORD style = 0)
+    HWND FieldEdit(HWND page, Field field, int x, int y, int width, DWORD style = 0)
     {
-        return Note(id, m_make.Edit(page, id, x, y, width, style));
+        return Note(field, m_make.Edit(page, IdOf(field), x, y, width, style));
     }
 
     // Keeps the handle of a field control under the presenter's name for it.
-    HWND Note(int id, HWND control)
+    HWND Note(Field field, HWND control)
     {
-        if (const FieldControl* row = FieldControlWithId(id))
-            m_controls.fields[row->field] = control;
+        m_controls.fields[field] = control;
         return control;
     }
 

@@ -8,9 +8,6 @@
 
 namespace zsr::config::win32 {
 
-// The captions of the top pages' tabs before the presenter names the upload page.
-inline constexpr const char* kTopPageCaptions[] = {"Upload", "Download"};
-
 // Makes every control of `controls.window` and notes their handles. The
 // pages are left hidden for the view to show.
 void LayOutWindow(const ControlMaker& maker, WindowControls& controls);

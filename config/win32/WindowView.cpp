@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "config/FormTexts.h"
 #include "config/win32/ControlIds.h"
 #include "config/win32/ControlTables.h"
 
@@ -36,7 +37,7 @@ void WindowView::RebuildTabs()
     for (int page : {kPageUpload, kPageDownload}) {
         if (!m_tabVisible[static_cast<size_t>(page)])
             continue;
-        const std::string caption = page == kPageUpload ? m_uploadCaption : kTopPageCaptions[kPageDownload];
+        const std::string caption = page == kPageUpload ? m_uploadCaption : TextOf(FormText::PageDownload);
         InsertTab(m_controls.pageControl, static_cast<int>(m_tabPages.size()), caption.c_str());
         m_tabPages.push_back(page);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/FormTexts.h"
 #include "config/MainFormView.h"
 #include "config/win32/PageLayout.h"
 #include "config/win32/WindowControls.h"
@@ -48,7 +49,8 @@ private:
     std::array<bool, 2> m_tabVisible {true, true};
     // The top page of each tab, left to right.
     std::vector<int> m_tabPages {kPageUpload, kPageDownload};
-    std::string m_uploadCaption = kTopPageCaptions[kPageUpload];
+    // Until the presenter names the upload page.
+    std::string m_uploadCaption = TextOf(FormText::PageUpload);
     bool m_timerOn = false;
 };
 

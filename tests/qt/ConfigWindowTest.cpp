@@ -26,7 +26,9 @@
 #include "config/qt/MainWindow.h"
 #include "tests/qt/ConfigWindowDriver.h"
 #include "tests/qt/QtTestSupport.h"
+#include "tests/support/ChangeTrackingTable.h"
 #include "tests/support/NoServices.h"
+#include "tests/support/PasswordsOpened.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/posix/PhpServer.h"
 #include "tests/support/posix/Unprivileged.h"
@@ -35,20 +37,13 @@ namespace zsr::config::qt::test {
 namespace {
 
 using zsr::test::BoxOpenedBy;
-using zsr::test::NoServices;
-using zsr::test::ReadFileBytes;
 using zsr::test::TempDir;
 using zsr::test::WriteFileBytes;
 
-class NoRuns final : public ServiceProgramRunner {
-public:
-    void Run(const std::string&, const std::string&) override {}
-};
-
 struct Window {
     TempDir folder;
-    NoServices services;
-    NoRuns runs;
+    zsr::test::NoServices services;
+    zsr::test::NoRuns runs;
     std::unique_ptr<MainWindow> window;
 
     explicit Window(const std::string& options = {})
@@ -170,20 +165,14 @@ TEST(ConfigWindow, AClickOnATabAfterNoPageShowsItsPageForApply)
     EXPECT_EQ(ReadSettings(fixture.File("Options.ini")).Page, kPageDownload);
 }
 
-struct TrackingRow {
-    const char* name;
-    Field field;
-    bool tracked;
-};
-
-class ConfigWindowTracking : public ::testing::TestWithParam<TrackingRow> {};
+class ConfigWindowTracking : public ::testing::TestWithParam<zsr::test::TrackingCase> {};
 
 TEST_P(ConfigWindowTracking, TypingOrClickingEnablesApplyAndOkOnlyForTrackedControls)
 {
     Window fixture;
     MainWindow& window = fixture.Open();
-    const TrackingRow& row = GetParam();
-    if (row.field == Field::cbUploadEnableProxy || row.field == Field::cbDownloadEnableProxy) {
+    const zsr::test::TrackingCase& row = GetParam();
+    if (row.checkBox) {
         QCheckBox* check = CheckBox(window, row.field);
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
         ASSERT_TRUE(check->isChecked());
@@ -194,38 +183,8 @@ TEST_P(ConfigWindowTracking, TypingOrClickingEnablesApplyAndOkOnlyForTrackedCont
     EXPECT_EQ(Button(window, Action::btnOk)->isEnabled(), row.tracked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, ConfigWindowTracking,
-    ::testing::Values(TrackingRow {"EditRootUpload", Field::EditRootUpload, true},
-        TrackingRow {"EditPhpUpload", Field::EditPhpUpload, true},
-        TrackingRow {"EditFormat", Field::EditFormat, true},
-        TrackingRow {"cbUploadEnableProxy", Field::cbUploadEnableProxy, true},
-        TrackingRow {"edUploadProxyHost", Field::edUploadProxyHost, true},
-        TrackingRow {"edUploadProxyPort", Field::edUploadProxyPort, true},
-        TrackingRow {"edUploadProxyUsername", Field::edUploadProxyUsername, true},
-        TrackingRow {"edUploadProxyPassword", Field::edUploadProxyPassword, true},
-        TrackingRow {"EditRootDownload", Field::EditRootDownload, true},
-        TrackingRow {"EditPhpDownload", Field::EditPhpDownload, true},
-        TrackingRow {"cbDownloadEnableProxy", Field::cbDownloadEnableProxy, false},
-        TrackingRow {"edDownloadProxyHost", Field::edDownloadProxyHost, false},
-        TrackingRow {"edDownloadProxyPort", Field::edDownloadProxyPort, false},
-        TrackingRow {"edDownloadProxyUsername", Field::edDownloadProxyUsername, false},
-        TrackingRow {"edDownloadProxyPassword", Field::edDownloadProxyPassword, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The file with each ProxyPassword value unprotected and shown as <text>;
-// each protection gives other bytes, so only the text can be compared.
-std::string PasswordsOpened(const std::string& file)
-{
-    const std::string key = "\r\nProxyPassword=";
-    std::string out = file;
-    for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
-        const size_t value = at + key.size();
-        const size_t end = out.find("\r\n", value);
-        const std::string text = UnprotectPasswordText(out.substr(value, end - value));
-        out.replace(value, end - value, "<" + text + ">");
-    }
-    return out;
-}
+INSTANTIATE_TEST_SUITE_P(Controls, ConfigWindowTracking, ::testing::ValuesIn(zsr::test::TrackingCases()),
+    zsr::test::TrackingCaseName);
 
 TEST(ConfigWindow, ApplyWritesTheExactFile)
 {
@@ -245,7 +204,7 @@ TEST(ConfigWindow, ApplyWritesTheExactFile)
     QTest::mouseClick(Button(window, Action::btnApply), Qt::LeftButton);
 
     EXPECT_FALSE(Button(window, Action::btnApply)->isEnabled());
-    EXPECT_EQ(PasswordsOpened(ReadFileBytes(fixture.File("Options.ini"))),
+    EXPECT_EQ(zsr::test::WithPasswordsOpened(zsr::test::ReadFileBytes(fixture.File("Options.ini"))),
         "[ZSR]\r\nPage=1\r\n"
         "[Upload]\r\nidHeadquarters=9\r\nRoot= /srv/in \r\nPhp=http://127.0.0.1/u.php\r\nFormat=*.txt\r\n"
         "EnableProxy=1\r\nProxyServer=proxy.lan\r\nProxyPort=80\r\nProxyUsername=\r\nProxyPassword=<s3cret>\r\n"

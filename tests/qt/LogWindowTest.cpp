@@ -65,6 +65,18 @@ QString StartName(const QFileDialog& dialog)
     return QFileInfo(files.constFirst()).fileName();
 }
 
+// The log window of `path` with its presenter, as the tray opens it.
+class OpenLog {
+public:
+    OpenLog(const std::string& caption, const std::string& path) : m_presenter(caption, path), m_window(m_presenter) {}
+    LogWindow* operator->() { return &m_window; }
+    LogWindow& operator*() { return m_window; }
+
+private:
+    LogWindowPresenter m_presenter;
+    LogWindow m_window;
+};
+
 DialogSeen SaveAs(LogWindow& window, const QString& name)
 {
     DialogSeen seen;
@@ -83,23 +95,23 @@ TEST(LogWindow, ShowsTheRecordsInThreeColumns)
     zsr::test::TestApplication();
     TempDir folder;
     WriteFileBytes(folder.File("Upload.log"), kLog);
-    LogWindow window("Log upload", folder.File("Upload.log"));
-    EXPECT_EQ(window.windowTitle(), "Log upload");
-    EXPECT_EQ(window.size(), QSize(421, 375));
-    EXPECT_EQ(window.minimumSize(), QSize(300, 300));
-    const QAbstractItemModel* rows = window.List()->model();
+    OpenLog window("Log upload", folder.File("Upload.log"));
+    EXPECT_EQ(window->windowTitle(), "Log upload");
+    EXPECT_EQ(window->size(), QSize(421, 375));
+    EXPECT_EQ(window->minimumSize(), QSize(300, 300));
+    const QAbstractItemModel* rows = window->List()->model();
     ASSERT_EQ(rows->rowCount(), 3);
     const int widths[] = {115, 120, 150};
     const char* headers[] = {"Time", "Title", "Description"};
     for (int column = 0; column < 3; ++column) {
         EXPECT_EQ(rows->headerData(column, Qt::Horizontal).toString(), headers[column]);
-        EXPECT_EQ(window.List()->columnWidth(column), widths[column]);
+        EXPECT_EQ(window->List()->columnWidth(column), widths[column]);
     }
     EXPECT_EQ(rows->index(1, 0).data().toString(), "1.2.2026 10:00:01");
     EXPECT_EQ(rows->index(1, 1).data().toString(), "Title > with");
     EXPECT_EQ(rows->index(1, 2).data().toString(), "b.txt");
-    EXPECT_EQ(window.SaveAction()->shortcut(), QKeySequence("Ctrl+S"));
-    EXPECT_EQ(window.PrintAction()->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_EQ(window->SaveAction()->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(window->PrintAction()->shortcut(), QKeySequence("Ctrl+P"));
 }
 
 TEST(LogWindow, AMillionRecordsAreListedWithoutReadingEachRow)
@@ -110,11 +122,11 @@ TEST(LogWindow, AMillionRecordsAreListedWithoutReadingEachRow)
     for (int i = 0; i < 1'000'000; ++i)
         log += "[1.2.2026 10:00:00]Succes>f" + std::to_string(i) + "\r\n";
     WriteFileBytes(folder.File("Download.log"), log);
-    LogWindow window("Log download", folder.File("Download.log"));
-    window.show();
-    window.List()->scrollToBottom();
-    ASSERT_EQ(window.List()->model()->rowCount(), 1'000'000);
-    EXPECT_EQ(window.List()->model()->index(999'999, 2).data().toString(), "f999999");
+    OpenLog window("Log download", folder.File("Download.log"));
+    window->show();
+    window->List()->scrollToBottom();
+    ASSERT_EQ(window->List()->model()->rowCount(), 1'000'000);
+    EXPECT_EQ(window->List()->model()->index(999'999, 2).data().toString(), "f999999");
 }
 
 TEST(LogWindow, SaveWritesTheExportLinesAndRemembersTheName)
@@ -122,17 +134,17 @@ TEST(LogWindow, SaveWritesTheExportLinesAndRemembersTheName)
     zsr::test::TestApplication();
     TempDir folder;
     WriteFileBytes(folder.File("Upload.log"), kLog);
-    LogWindow window("Log upload", folder.File("Upload.log"));
-    window.show();
+    OpenLog window("Log upload", folder.File("Upload.log"));
+    window->show();
 
-    const DialogSeen first = SaveAs(window, QString::fromStdString(folder.File("export")));
+    const DialogSeen first = SaveAs(*window, QString::fromStdString(folder.File("export")));
     EXPECT_EQ(first.filters, (QStringList {"CSV File (*.csv)", "Binary File (*.dat)"}));
     EXPECT_EQ(first.suffix, "csv");
     EXPECT_TRUE(first.startName.isEmpty());
     EXPECT_EQ(ReadFileBytes(folder.File("export.csv")), kExport);
 
     WriteFileBytes(folder.File("export.csv"), "older content that is replaced without asking");
-    const DialogSeen second = SaveAs(window, QString::fromStdString(folder.File("export.csv")));
+    const DialogSeen second = SaveAs(*window, QString::fromStdString(folder.File("export.csv")));
     EXPECT_EQ(second.startName, "export.csv");
     EXPECT_EQ(ReadFileBytes(folder.File("export.csv")), kExport);
 }
@@ -141,9 +153,9 @@ TEST(LogWindow, AnEmptyLogSavesAnEmptyFile)
 {
     zsr::test::TestApplication();
     TempDir folder;
-    LogWindow window("Log upload", folder.File("Upload.log"));
-    window.show();
-    SaveAs(window, QString::fromStdString(folder.File("empty.dat")));
+    OpenLog window("Log upload", folder.File("Upload.log"));
+    window->show();
+    SaveAs(*window, QString::fromStdString(folder.File("empty.dat")));
     ASSERT_TRUE(std::filesystem::exists(folder.File("empty.dat")));
     EXPECT_EQ(ReadFileBytes(folder.File("empty.dat")), "");
 }
@@ -153,8 +165,8 @@ TEST(LogWindow, AFailingSaveIsToldAndTheWindowStaysOpen)
     zsr::test::TestApplication();
     TempDir folder;
     WriteFileBytes(folder.File("Upload.log"), kLog);
-    LogWindow window("Log upload", folder.File("Upload.log"));
-    window.show();
+    OpenLog window("Log upload", folder.File("Upload.log"));
+    window->show();
     // The dialog opens first; the error box after it has closed.
     std::optional<zsr::test::SeenBox> box;
     bool named = false;
@@ -171,7 +183,7 @@ TEST(LogWindow, AFailingSaveIsToldAndTheWindowStaysOpen)
         }
     });
     watch.start();
-    window.SaveAction()->trigger();
+    window->SaveAction()->trigger();
     watch.stop();
     ASSERT_TRUE(box);
     // The dialog gives the folder as the file system names it (links resolved).
@@ -179,7 +191,7 @@ TEST(LogWindow, AFailingSaveIsToldAndTheWindowStaysOpen)
     EXPECT_EQ(text.rfind("Cannot create file \"", 0), 0u) << text;
     EXPECT_NE(text.find("/missing/taken.csv\". "), std::string::npos) << text;
     EXPECT_EQ(box->icon, QMessageBox::Critical);
-    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST(LogWindow, PrintGoesThroughThePageLayout)
@@ -192,12 +204,12 @@ TEST(LogWindow, PrintGoesThroughThePageLayout)
     WriteFileBytes(folder.File("Upload.log"),
         "[1.2.2026 10:00:01]First>" + wide + "END\r\n[1.2.2026 10:00:02]Second>before\fafter\r\n"
         "[1.2.2026 10:00:03]Third>a\tb\r\n");
-    LogWindow window("Log upload", folder.File("Upload.log"));
+    OpenLog window("Log upload", folder.File("Upload.log"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(folder.File("log.pdf")));
     printer.setPageSize(QPageSize(QPageSize::A5));
-    window.PrintTo(printer);
+    window->PrintTo(printer);
 
     const std::string info = CommandOutput("pdfinfo '" + folder.File("log.pdf") + "'");
     EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
@@ -233,13 +245,15 @@ TEST(LogWindow, ALogThatCannotBeReadShowsWhyInsteadOfRows)
     zsr::test::TestApplication();
     TempDir folder;
     std::filesystem::create_directory(folder.File("Upload.log"));
-    LogWindow window("Log upload", folder.File("Upload.log"));
-    EXPECT_TRUE(window.Unreadable()->isVisibleTo(&window));
-    EXPECT_NE(window.Unreadable()->text().toStdString().find("Cannot open file \"" + folder.File("Upload.log") + "\"."),
-        std::string::npos)
-        << window.Unreadable()->text().toStdString();
-    EXPECT_EQ(window.List()->model()->rowCount(), 0);
-    EXPECT_FALSE(window.SaveAction()->isEnabled());
+    OpenLog window("Log upload", folder.File("Upload.log"));
+    EXPECT_TRUE(window->Unreadable()->isVisibleTo(&*window));
+    EXPECT_FALSE(window->List()->isVisibleTo(&*window));
+    const std::string text = window->Unreadable()->text().toStdString();
+    EXPECT_EQ(text.rfind("This log cannot be shown.\n\nCannot open file \"" + folder.File("Upload.log") + "\". ", 0), 0u)
+        << text;
+    EXPECT_EQ(window->List()->model()->rowCount(), 0);
+    EXPECT_FALSE(window->SaveAction()->isEnabled());
+    EXPECT_FALSE(window->PrintAction()->isEnabled());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Renders the Linux configuration window on each of its six inner pages and
-// a log window into PNG files, for scripts/screenshots.sh (not a test).
+// the log window (on a log, and on one that cannot be read) into PNG files,
+// for scripts/screenshots.sh (not a test).
 // Usage: zsr_qt_screens <program folder, ending in "/"> <output folder>
 #include <QApplication>
+#include <QDir>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -48,9 +50,22 @@ int main(int argc, char* argv[])
             window->grab().save(QStringLiteral("%1/linux-config-%2-%3.png").arg(out, sides[top], pages[inner]));
         }
     }
-    zsr::tray::qt::LogWindow log("Log upload", folder + "Upload.log");
+    zsr::tray::LogWindowPresenter upload("Log upload", folder + "Upload.log");
+    zsr::tray::qt::LogWindow log(upload);
     log.show();
     Settle();
     log.grab().save(out + QStringLiteral("/linux-log-window.png"));
+    log.close();
+    // A log that cannot be read: a folder where the file should be, away
+    // from the service's own logs. Named from the working folder, so that
+    // the text is the same in every run.
+    const QString aside = QString::fromLocal8Bit(folder) + QStringLiteral("unreadable");
+    QDir(aside).mkpath(QStringLiteral("Download.log"));
+    QDir::setCurrent(aside);
+    zsr::tray::LogWindowPresenter unreadable("Log download", "Download.log");
+    zsr::tray::qt::LogWindow refused(unreadable);
+    refused.show();
+    Settle();
+    refused.grab().save(out + QStringLiteral("/linux-log-window-unreadable.png"));
     return 0;
 }

@@ -1,7 +1,10 @@
-// A service manager with no service registered, for window tests that leave
-// the status poll alone: every connection fails, so each tick finds nothing.
+// The services as window tests that leave them alone see them: a service
+// manager with no service registered (every connection fails, so each status
+// poll finds nothing), and a runner of the service program that runs nothing
+// (Install and Uninstall).
 #pragma once
 
+#include "config/MainFormView.h"
 #include "platform/service_control.h"
 
 namespace zsr::test {
@@ -21,6 +24,11 @@ public:
     bool Stop(platform::ServiceControlHandle) override { return false; }
     bool QueryState(platform::ServiceControlHandle, uint32_t&) override { return false; }
     void Close(platform::ServiceControlHandle) override {}
+};
+
+class NoRuns final : public config::ServiceProgramRunner {
+public:
+    void Run(const std::string&, const std::string&) override {}
 };
 
 }  // namespace zsr::test

@@ -1,7 +1,7 @@
-// The log window's content, for whichever toolkit shows it (Win32 list view,
-// Qt view): the records of a log file as they were when the window opened,
-// indexed once and parsed row by row when the list asks for them, and the
-// export lines that Save writes and Print prints.
+// The log window's content, which its presenter hands row by row to
+// whichever list shows it (Win32 list view, Qt view): the records of a log
+// file as they were when the window opened, indexed once and parsed when the
+// list asks for a row, and the export lines that Save writes and Print prints.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +11,6 @@
 #include "service/logs/LogFile.h"
 
 namespace zsr::tray {
-
-// The save dialog's file types and default extension.
-inline constexpr char kLogSaveFilter[] = "CSV File (*.csv)|*.csv|Binary File (*.dat)|*.dat";
-inline constexpr char kLogSaveDefaultExtension[] = "csv";
 
 class LogWindowModel {
 public:
@@ -38,9 +34,6 @@ public:
     // Writes ExportText to `path`, replacing a file of that name. Throws
     // zsr::Error("Cannot create file \"<path>\". <system text>").
     void Save(const std::string& path) const;
-
-    // The name chosen last in this window's save dialog; empty at first.
-    std::string LastSaveName;
 
 private:
     std::string m_bytes;

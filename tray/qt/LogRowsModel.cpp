@@ -1,34 +1,44 @@
-// Rows parsed on demand.
+// Rows read on demand.
 #include "tray/qt/LogRowsModel.h"
 
 #include <climits>
 
 namespace zsr::tray::qt {
 
-int LogRowsModel::rowCount(const QModelIndex& parent) const
+void LogRowsModel::SetTitles(QStringList titles)
 {
-    if (parent.isValid())
-        return 0;
-    return m_model.RowCount() > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(m_model.RowCount());
+    beginResetModel();
+    m_titles = std::move(titles);
+    endResetModel();
 }
 
-int LogRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+void LogRowsModel::SetRowCount(size_t count)
+{
+    beginResetModel();
+    m_rowCount = count > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
+    endResetModel();
+}
+
+int LogRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rowCount; }
+
+int LogRowsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_titles.size());
+}
 
 QVariant LogRowsModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (role != Qt::DisplayRole || !index.isValid() || index.column() >= static_cast<int>(kLogColumnCount))
         return {};
-    const LogEntry row = m_model.Row(static_cast<size_t>(index.row()));
-    const std::string& text = index.column() == 0 ? row.Time : index.column() == 1 ? row.Title : row.Description;
-    return QString::fromLocal8Bit(text);
+    const LogRow row = m_rows.Row(static_cast<size_t>(index.row()));
+    return QString::fromLocal8Bit(row[static_cast<size_t>(index.column())]);
 }
 
 QVariant LogRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_titles.size())
         return {};
-    static const char* const kColumns[] = {"Time", "Title", "Description"};
-    return section >= 0 && section < 3 ? QString::fromLatin1(kColumns[section]) : QVariant();
+    return m_titles[section];
 }
 
 }  // namespace zsr::tray::qt

@@ -1,16 +1,21 @@
-// The log window's rows for a Qt list: Time, Title and Description of each
-// record, parsed only when the list draws the row.
+// The log window's rows for a Qt list: the cells of each record under the
+// presenter's column titles, read from the presenter only when the list draws
+// the row.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
-#include "tray/logwindow/LogWindowModel.h"
+#include "tray/logwindow/LogWindowPresenter.h"
 
 namespace zsr::tray::qt {
 
 class LogRowsModel final : public QAbstractTableModel {
 public:
-    LogRowsModel(QObject* parent, const LogWindowModel& model) : QAbstractTableModel(parent), m_model(model) {}
+    LogRowsModel(QObject* parent, const LogWindowPresenter& rows) : QAbstractTableModel(parent), m_rows(rows) {}
+
+    void SetTitles(QStringList titles);
+    void SetRowCount(size_t count);
 
     int rowCount(const QModelIndex& parent) const override;
     int columnCount(const QModelIndex& parent) const override;
@@ -18,7 +23,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    const LogWindowModel& m_model;
+    const LogWindowPresenter& m_rows;
+    QStringList m_titles;
+    int m_rowCount = 0;
 };
 
 }  // namespace zsr::tray::qt

@@ -1,4 +1,4 @@
-// The log window: layout, Save and Print.
+// The log window: layout, the save dialog and the printer.
 #include "tray/qt/LogWindow.h"
 
 #include <QFileDialog>
@@ -7,24 +7,17 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "base/Error.h"
 #include "tray/qt/LogRowsModel.h"
 #include "tray/qt/PrintedText.h"
 
 namespace zsr::tray::qt {
 namespace {
-
-constexpr int kWidth = 421;
-constexpr int kHeight = 375;
-constexpr int kMinimum = 300;
 
 QIcon ToolbarImage(bool save)
 {
@@ -53,10 +46,10 @@ QIcon ToolbarImage(bool save)
 }
 
 // The save dialog's filter in Qt's spelling: "name (pattern)" entries.
-QStringList SaveFilters()
+QStringList SaveFilters(const std::string& filter)
 {
     QStringList filters;
-    const QStringList parts = QString::fromLatin1(kLogSaveFilter).split(QLatin1Char('|'));
+    const QStringList parts = QString::fromLatin1(filter).split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         filters << parts[i];
     return filters;
@@ -64,15 +57,14 @@ QStringList SaveFilters()
 
 }  // namespace
 
-LogWindow::LogWindow(const std::string& caption, const std::string& logPath, QWidget* parent) : QDialog(parent)
+LogWindow::LogWindow(LogWindowPresenter& presenter, QWidget* parent) : QDialog(parent), m_presenter(presenter)
 {
-    setWindowTitle(QString::fromLocal8Bit(caption));
     setWindowIcon(ToolbarImage(false));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
-    resize(kWidth, kHeight);
-    setMinimumSize(kMinimum, kMinimum);
+    resize(kLogWindowWidth, kLogWindowHeight);
+    setMinimumSize(kLogWindowMinimumSize, kLogWindowMinimumSize);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,16 +73,14 @@ LogWindow::LogWindow(const std::string& caption, const std::string& logPath, QWi
     toolbar->setIconSize(QSize(16, 16));
     toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolbar->setStyleSheet(QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); } QToolButton { width: 18px; }"));
-    m_save = toolbar->addAction(ToolbarImage(true), QStringLiteral("Save"));
-    m_save->setToolTip(QStringLiteral("Save"));
+    m_save = toolbar->addAction(ToolbarImage(true), QString());
     m_save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    m_print = toolbar->addAction(ToolbarImage(false), QStringLiteral("&Print"));
-    m_print->setToolTip(QStringLiteral("Print"));
+    m_print = toolbar->addAction(ToolbarImage(false), QString());
     m_print->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     layout->addWidget(toolbar);
 
-    auto* stack = new QStackedWidget(this);
-    m_list = new QTableView(stack);
+    m_stack = new QStackedWidget(this);
+    m_list = new QTableView(m_stack);
     m_list->setShowGrid(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -103,85 +93,93 @@ LogWindow::LogWindow(const std::string& caption, const std::string& logPath, QWi
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
     m_list->horizontalHeader()->setHighlightSections(false);
     m_list->setWordWrap(false);
-    stack->addWidget(m_list);
-    m_unreadable = new QLabel(stack);
+    m_rows = new LogRowsModel(m_list, m_presenter);
+    m_list->setModel(m_rows);
+    m_stack->addWidget(m_list);
+    m_unreadable = new QLabel(m_stack);
     m_unreadable->setWordWrap(true);
     m_unreadable->setAlignment(Qt::AlignCenter);
     m_unreadable->setMargin(12);
-    stack->addWidget(m_unreadable);
-    layout->addWidget(stack);
+    m_stack->addWidget(m_unreadable);
+    layout->addWidget(m_stack);
 
-    try {
-        m_model = LogWindowModel::FromFile(logPath);
-    } catch (const Error& error) {
-        m_unreadable->setText(QStringLiteral("This log cannot be shown.\n\n") + QString::fromLocal8Bit(error.what()));
-        stack->setCurrentWidget(m_unreadable);
-        m_save->setEnabled(false);
-        m_print->setEnabled(false);
-    }
-    m_list->setModel(new LogRowsModel(m_list, m_model));
-    m_list->setColumnWidth(0, 115);
-    m_list->setColumnWidth(1, 120);
-    m_list->setColumnWidth(2, 150);
-
-    connect(m_save, &QAction::triggered, this, [this] { SaveExecute(); });
-    connect(m_print, &QAction::triggered, this, [this] { PrintExecute(); });
+    m_presenter.FormCreate(*this);
+    connect(m_save, &QAction::triggered, this, [this] { m_presenter.SaveExecute(); });
+    connect(m_print, &QAction::triggered, this, [this] { m_presenter.PrintExecute(); });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
+        move(screen->availableGeometry().center() - QPoint(kLogWindowWidth / 2, kLogWindowHeight / 2));
 }
 
 LogWindow::~LogWindow() = default;
 
-void LogWindow::ShowError(const std::string& message)
+void LogWindow::PrintTo(QPrinter& printer) { m_presenter.PrintOn(*PrinterFor(printer)); }
+
+void LogWindow::SetCaption(const std::string& caption) { setWindowTitle(QString::fromLocal8Bit(caption)); }
+
+void LogWindow::SetColumns(const std::vector<LogColumn>& columns)
 {
-    QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(message));
+    QStringList titles;
+    m_columnWidths.clear();
+    for (const LogColumn& column : columns) {
+        titles << QString::fromLocal8Bit(column.Title);
+        m_columnWidths.push_back(column.Width);
+    }
+    m_rows->SetTitles(titles);
+    ApplyColumnWidths();
 }
 
-void LogWindow::SaveExecute()
+void LogWindow::ApplyColumnWidths()
+{
+    for (size_t i = 0; i < m_columnWidths.size(); ++i)
+        m_list->setColumnWidth(static_cast<int>(i), m_columnWidths[i]);
+}
+
+void LogWindow::SetHint(LogAction action, const std::string& hint)
+{
+    Action(action)->setText(QString::fromLocal8Bit(hint));
+    Action(action)->setToolTip(QString::fromLocal8Bit(hint));
+}
+
+void LogWindow::SetEnabled(LogAction action, bool enabled) { Action(action)->setEnabled(enabled); }
+
+void LogWindow::ShowRows(size_t count)
+{
+    m_rows->SetRowCount(count);
+    ApplyColumnWidths();
+    m_stack->setCurrentWidget(m_list);
+}
+
+void LogWindow::ShowUnreadable(const std::string& text)
+{
+    m_unreadable->setText(QString::fromLocal8Bit(text));
+    m_stack->setCurrentWidget(m_unreadable);
+}
+
+std::optional<std::string> LogWindow::AskSaveFileName(const LogSaveDialog& request)
 {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters(SaveFilters());
-    dialog.selectNameFilter(SaveFilters().constFirst());
-    dialog.setDefaultSuffix(QString::fromLatin1(kLogSaveDefaultExtension));
-    if (!m_model.LastSaveName.empty())
-        dialog.selectFile(QString::fromLocal8Bit(m_model.LastSaveName));
+    const QStringList filters = SaveFilters(request.Filter);
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty())
+        dialog.selectNameFilter(filters.constFirst());
+    dialog.setDefaultSuffix(QString::fromLocal8Bit(request.DefaultExtension));
+    if (!request.StartName.empty())
+        dialog.selectFile(QString::fromLocal8Bit(request.StartName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const std::string path = dialog.selectedFiles().constFirst().toLocal8Bit().toStdString();
-    m_model.LastSaveName = path;
-    try {
-        m_model.Save(path);
-    } catch (const Error& error) {
-        ShowError(error.what());
-    }
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst().toLocal8Bit().toStdString();
 }
 
-void LogWindow::PrintExecute()
+void LogWindow::ShowError(const std::string& message)
 {
-    try {
-        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-        if (printer.isNull())
-            throw Error("There is no default printer currently selected");
-        QPrinter output(printer, QPrinter::HighResolution);
-        output.setDocName(windowTitle());
-        PrintTo(output);
-    } catch (const Error& error) {
-        ShowError(error.what());
-    }
+    QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(message));
 }
 
-void LogWindow::PrintTo(QPrinter& printer) const
-{
-    std::vector<std::string> lines;
-    lines.reserve(m_model.RowCount());
-    for (size_t i = 0; i < m_model.RowCount(); ++i)
-        lines.push_back(m_model.ExportLineAt(i));
-    PrintLines(printer, lines);
-}
+std::unique_ptr<LogPrinter> LogWindow::DefaultPrinter() { return DefaultQtPrinter(); }
 
 }  // namespace zsr::tray::qt

@@ -1,45 +1,59 @@
-// TFoLog in Qt: the modal log window over LogWindowModel, with its toolbar
-// (Save, Print), its three-column list that reads rows on demand, the save
-// dialog and printing on the default printer through the shared page layout.
+// TFoLog in Qt: the modal log window of a LogWindowPresenter, with its
+// toolbar (Save, Print), its list that reads rows on demand or the reason
+// the log cannot be shown in its place, the save dialog and printing on the
+// default printer.
 #pragma once
-
-#include <string>
 
 #include <QDialog>
 
-#include "tray/logwindow/LogWindowModel.h"
+#include "tray/logwindow/LogWindowPresenter.h"
 
 class QAction;
-class QPrinter;
-class QTableView;
 class QLabel;
+class QPrinter;
+class QStackedWidget;
+class QTableView;
 
 namespace zsr::tray::qt {
 
-class LogWindow final : public QDialog {
+class LogRowsModel;
+
+class LogWindow final : public QDialog, private LogWindowView {
 public:
-    // Reads `logPath` now; a log that cannot be read shows its message
-    // instead of rows.
-    LogWindow(const std::string& caption, const std::string& logPath, QWidget* parent = nullptr);
+    // The window of `presenter`, which outlives it; the presenter reads the
+    // log now.
+    explicit LogWindow(LogWindowPresenter& presenter, QWidget* parent = nullptr);
     ~LogWindow() override;
 
-    void SaveExecute();
-    void PrintExecute();
-    // Prints the export lines on `printer` with the page layout; throws
-    // zsr::Error with the message for the user.
-    void PrintTo(QPrinter& printer) const;
+    // Prints the log's pages on `printer`; throws zsr::Error with the message
+    // for the user.
+    void PrintTo(QPrinter& printer);
 
     QTableView* List() const { return m_list; }
     QLabel* Unreadable() const { return m_unreadable; }
     QAction* SaveAction() const { return m_save; }
     QAction* PrintAction() const { return m_print; }
-    const LogWindowModel& Model() const { return m_model; }
 
 private:
-    void ShowError(const std::string& message);
+    void SetCaption(const std::string& caption) override;
+    void SetColumns(const std::vector<LogColumn>& columns) override;
+    void SetHint(LogAction action, const std::string& hint) override;
+    void SetEnabled(LogAction action, bool enabled) override;
+    void ShowRows(size_t count) override;
+    void ShowUnreadable(const std::string& text) override;
+    std::optional<std::string> AskSaveFileName(const LogSaveDialog& dialog) override;
+    void ShowError(const std::string& message) override;
+    std::unique_ptr<LogPrinter> DefaultPrinter() override;
 
-    LogWindowModel m_model {std::string()};
+    QAction* Action(LogAction action) const { return action == LogAction::Save ? m_save : m_print; }
+    // A reset list forgets its column widths.
+    void ApplyColumnWidths();
+
+    LogWindowPresenter& m_presenter;
+    QStackedWidget* m_stack = nullptr;
     QTableView* m_list = nullptr;
+    LogRowsModel* m_rows = nullptr;
+    std::vector<int> m_columnWidths;
     QLabel* m_unreadable = nullptr;
     QAction* m_save = nullptr;
     QAction* m_print = nullptr;

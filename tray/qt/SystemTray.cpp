@@ -117,17 +117,18 @@ std::optional<size_t> SystemTray::ShowMenu(TrayDirection, const std::vector<Tray
     return found->second;
 }
 
-void SystemTray::OpenLogWindow(const TrayLog& log)
+void SystemTray::OpenLogWindow(LogWindowPresenter& presenter)
 {
-    LogWindow window(log.Caption, log.Path);
-    m_logWindows[log.Caption] = &window;
+    const std::string caption = presenter.Caption();
+    LogWindow window(presenter);
+    m_logWindows[caption] = &window;
     // Waits for the window without blocking the others (as exec() would):
     // the icons take clicks while it is open.
     QEventLoop closed;
     connect(&window, &QDialog::finished, &closed, &QEventLoop::quit);
     window.show();
     closed.exec(QEventLoop::DialogExec);
-    m_logWindows.erase(log.Caption);
+    m_logWindows.erase(caption);
 }
 
 void SystemTray::BringLogWindowToFront(const TrayLog& log)

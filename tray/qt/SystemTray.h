@@ -31,7 +31,7 @@ public:
     void RemoveIcon(TrayDirection direction) override;
     bool TrayHostThere() const override;
     std::optional<size_t> ShowMenu(TrayDirection clicked, const std::vector<TrayMenuItem>& items) override;
-    void OpenLogWindow(const TrayLog& log) override;
+    void OpenLogWindow(LogWindowPresenter& window) override;
     void BringLogWindowToFront(const TrayLog& log) override;
     void StartDetached(const std::string& program, const std::string& folder) override;
     void StartPolling(int intervalMs) override;

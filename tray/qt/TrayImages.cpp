@@ -1,5 +1,5 @@
 // The tray images are the Windows build's own icon files (drawn by
-// scripts/draw-icons.py), built into the program as Qt resources.
+// scripts/tools/draw-icons.py), built into the program as Qt resources.
 #include "tray/qt/TrayImages.h"
 
 namespace zsr::tray::qt {

@@ -9,29 +9,63 @@
 namespace zsr::tray::win32 {
 namespace {
 
-// Selects an object for the life of the scope.
-class Selected {
-public:
-    Selected(HDC dc, HGDIOBJ object) : m_dc(dc), m_old(SelectObject(dc, object)) {}
-    ~Selected() { SelectObject(m_dc, m_old); }
-
-private:
-    HDC m_dc;
-    HGDIOBJ m_old;
-};
-
+// The default printer's name; empty when none is selected.
 std::string DefaultPrinterName()
 {
     DWORD size = 0;
     GetDefaultPrinterA(nullptr, &size);
     if (size == 0)
-        throw Error("There is no default printer currently selected");
+        return {};
     std::string name(size, '\0');
     if (!GetDefaultPrinterA(name.data(), &size))
-        throw Error("There is no default printer currently selected");
+        return {};
     name.resize(name.find('\0'));
     return name;
 }
+
+// A printer's device context with the print font selected for its life.
+class GdiPrinter final : public LogPrinter {
+public:
+    explicit GdiPrinter(HDC dc)
+        : m_dc(dc), m_font(CreatePrintFont(dc)), m_oldFont(SelectObject(dc, m_font)), m_metrics(dc)
+    {
+    }
+    ~GdiPrinter() override
+    {
+        SelectObject(m_dc, m_oldFont);
+        DeleteObject(m_font);
+        DeleteDC(m_dc);
+    }
+    GdiPrinter(const GdiPrinter&) = delete;
+    GdiPrinter& operator=(const GdiPrinter&) = delete;
+
+    const TextMetrics& Metrics() const override { return m_metrics; }
+    int PageWidth() const override { return GetDeviceCaps(m_dc, HORZRES); }
+    int PageHeight() const override { return GetDeviceCaps(m_dc, VERTRES); }
+
+    void Print(const std::string& documentName, const std::vector<PrintedPage>& pages) override
+    {
+        DOCINFOA document {sizeof document, documentName.c_str(), nullptr, nullptr, 0};
+        if (StartDocA(m_dc, &document) <= 0)
+            throw Error(platform::SystemErrorText(GetLastError()));
+        for (const PrintedPage& page : pages) {
+            if (StartPage(m_dc) <= 0) {
+                const DWORD error = GetLastError();
+                AbortDoc(m_dc);
+                throw Error(platform::SystemErrorText(error));
+            }
+            DrawPage(m_dc, page);
+            EndPage(m_dc);
+        }
+        EndDoc(m_dc);
+    }
+
+private:
+    HDC m_dc;
+    HFONT m_font;
+    HGDIOBJ m_oldFont;
+    GdiTextMetrics m_metrics;
+};
 
 }  // namespace
 
@@ -57,12 +91,6 @@ HFONT CreatePrintFont(HDC dc)
         "MS Sans Serif");
 }
 
-std::vector<PrintedPage> LayOutForDevice(HDC dc, const std::vector<std::string>& lines)
-{
-    const GdiTextMetrics metrics(dc);
-    return LayOutPages(lines, metrics, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES));
-}
-
 void DrawPage(HDC dc, const PrintedPage& page)
 {
     SetBkMode(dc, TRANSPARENT);
@@ -70,41 +98,15 @@ void DrawPage(HDC dc, const PrintedPage& page)
         TextOutA(dc, run.X, run.Y, run.Text.data(), static_cast<int>(run.Text.size()));
 }
 
-void PrintLines(const std::string& documentName, const std::vector<std::string>& lines)
+std::unique_ptr<LogPrinter> DefaultGdiPrinter()
 {
     const std::string printer = DefaultPrinterName();
+    if (printer.empty())
+        return nullptr;
     HDC dc = CreateDCA("WINSPOOL", printer.c_str(), nullptr, nullptr);
     if (!dc)
         throw Error("Printer selected is not valid");
-    HFONT font = CreatePrintFont(dc);
-    bool failed = false;
-    DWORD error = 0;
-    {
-        const Selected selected(dc, font);
-        DOCINFOA document {sizeof document, documentName.c_str(), nullptr, nullptr, 0};
-        if (StartDocA(dc, &document) <= 0) {
-            error = GetLastError();
-            failed = true;
-        } else {
-            for (const PrintedPage& page : LayOutForDevice(dc, lines)) {
-                if (StartPage(dc) <= 0) {
-                    error = GetLastError();
-                    failed = true;
-                    break;
-                }
-                DrawPage(dc, page);
-                EndPage(dc);
-            }
-            if (failed)
-                AbortDoc(dc);
-            else
-                EndDoc(dc);
-        }
-    }
-    DeleteObject(font);
-    DeleteDC(dc);
-    if (failed)
-        throw Error(platform::SystemErrorText(error));
+    return std::make_unique<GdiPrinter>(dc);
 }
 
 }  // namespace zsr::tray::win32

@@ -1,13 +1,12 @@
-// Printing the log window's export lines through GDI: the layout is the
-// toolkit-free PrintLayout's; GDI only measures the font and draws the runs.
+// Printing the log window's pages through GDI: the layout is the presenter's
+// (PrintLayout); GDI only measures the font and draws the runs.
 #pragma once
 
 #include <windows.h>
 
-#include <string>
-#include <vector>
+#include <memory>
 
-#include "tray/logwindow/PrintLayout.h"
+#include "tray/logwindow/LogWindowView.h"
 
 namespace zsr::tray::win32 {
 
@@ -28,15 +27,12 @@ private:
 // "MS Sans Serif" at 8 points for the device's resolution.
 HFONT CreatePrintFont(HDC dc);
 
-// The pages of `lines` on the device's printable area with the print font.
-std::vector<PrintedPage> LayOutForDevice(HDC dc, const std::vector<std::string>& lines);
-
 // Draws one page's runs (the print font must be selected).
 void DrawPage(HDC dc, const PrintedPage& page);
 
-// Prints the lines as one document on the default printer. Throws zsr::Error
-// with the message the user reads, "There is no default printer currently
-// selected" included.
-void PrintLines(const std::string& documentName, const std::vector<std::string>& lines);
+// The default printer with the print font selected, its printable area as
+// the page; none when no default printer is selected. Throws
+// zsr::Error("Printer selected is not valid") when it cannot be opened.
+std::unique_ptr<LogPrinter> DefaultGdiPrinter();
 
 }  // namespace zsr::tray::win32

@@ -1,11 +1,13 @@
 // The modal log window TFoLog of the tray companion: a toolbar with Save and
-// Print over a virtual report list of a log file's records.
+// Print over a virtual report list of a log file's records, or over the
+// reason the log cannot be shown. What it shows is its presenter's.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
-#include <string>
+
+#include "tray/logwindow/LogWindowPresenter.h"
 
 namespace zsr::tray::win32 {
 
@@ -15,11 +17,9 @@ inline constexpr char kLogWindowClass[] = "TFoLog";
 inline constexpr int kLogSaveCommand = 101;
 inline constexpr int kLogPrintCommand = 102;
 
-// Shows the window titled `caption` on the records of the log file at `path`
-// as they are now; returns when the user closes it. `opened` learns the
-// window once it exists. Errors while reading the file, saving or printing
-// are shown in a message box.
-void ShowLogWindow(HINSTANCE instance, const std::string& caption, const std::string& path,
+// Shows the window of `presenter`; returns when the user closes it. `opened`
+// learns the window once it exists.
+void ShowLogWindow(HINSTANCE instance, LogWindowPresenter& presenter,
     const std::function<void(HWND window)>& opened = {});
 
 }  // namespace zsr::tray::win32

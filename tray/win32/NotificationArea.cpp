@@ -106,10 +106,11 @@ std::optional<size_t> NotificationArea::ShowMenu(TrayDirection clicked, const st
     return chosen - 1;
 }
 
-void NotificationArea::OpenLogWindow(const TrayLog& log)
+void NotificationArea::OpenLogWindow(LogWindowPresenter& window)
 {
-    ShowLogWindow(m_instance, log.Caption, log.Path, [&](HWND window) { m_logWindows[log.Caption] = window; });
-    m_logWindows.erase(log.Caption);
+    const std::string caption = window.Caption();
+    ShowLogWindow(m_instance, window, [&](HWND shown) { m_logWindows[caption] = shown; });
+    m_logWindows.erase(caption);
 }
 
 void NotificationArea::BringLogWindowToFront(const TrayLog& log)

@@ -30,7 +30,7 @@ public:
     // The shell announces each start with "TaskbarCreated".
     bool TrayHostThere() const override { return true; }
     std::optional<size_t> ShowMenu(TrayDirection clicked, const std::vector<TrayMenuItem>& items) override;
-    void OpenLogWindow(const TrayLog& log) override;
+    void OpenLogWindow(LogWindowPresenter& window) override;
     void BringLogWindowToFront(const TrayLog& log) override;
     void StartDetached(const std::string& program, const std::string& folder) override;
     void StartPolling(int intervalMs) override;

@@ -175,14 +175,22 @@ TEST_F(DownloadCycle, NamesAreSentPercentEncoded)
     EXPECT_EQ(ReadFileBytes(downloadFolder + "r&d.txt"), "22");
 }
 
-TEST_F(DownloadCycle, NamesThatAreNotPlainAreNeverRequested)
+// Names a list may bring that are no plain file name: they are never
+// requested nor written, and the plain name after them is fetched as usual.
+struct RefusedNamesCase {
+    const char* name;
+    std::vector<std::string> refused;
+};
+
+class DownloadCycleRefusedNames : public DownloadCycle, public testing::WithParamInterface<RefusedNamesCase> {};
+
+TEST_P(DownloadCycleRefusedNames, AreNeverRequestedNorWritten)
 {
     Publish("ok.txt", "fine");
-    WriteControl(server.DataFolder(), "list-body",
-        "<?xml version=\"1.0\"?><files>"
-        "<file size=\"1\">..\\x.txt</file><file size=\"1\">C:\\x.txt</file><file size=\"1\">sub/x.txt</file>"
-        "<file size=\"1\"></file><file size=\"1\">..</file><file size=\"1\">.zsr-partial-0000000000000001</file>"
-        "<file size=\"4\">ok.txt</file></files>");
+    std::string list = "<?xml version=\"1.0\"?><files>";
+    for (const std::string& name : GetParam().refused)
+        list += "<file size=\"1\">" + name + "</file>";
+    WriteControl(server.DataFolder(), "list-body", list + "<file size=\"4\">ok.txt</file></files>");
 
     for (int i = 0; i < 4; ++i)
         Tick();
@@ -191,7 +199,19 @@ TEST_F(DownloadCycle, NamesThatAreNotPlainAreNeverRequested)
     EXPECT_EQ(Names(Journal("confirmFile")), (std::vector<std::string> {"ok.txt", "ok.txt"}));
     EXPECT_EQ(FolderContent(downloadFolder), std::vector<std::string> {"ok.txt"});
     EXPECT_FALSE(fs::exists(program.Folder() + "x.txt"));
+    EXPECT_FALSE(service->DownloadSuspended);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, DownloadCycleRefusedNames,
+    testing::Values(
+        RefusedNamesCase {"PathsAndOurOwnPartialFiles",
+            {"..\\x.txt", "C:\\x.txt", "sub/x.txt", "", "..", ".zsr-partial-0000000000000001"}},
+        // The list reader refuses C0 controls (XML 1.0) and turns tabs and
+        // line breaks into blanks, so DEL is the control character a list
+        // can bring; the rest of the range is covered by IsPlainFileName's
+        // own test.
+        RefusedNamesCase {"ControlCharacters", {"delete\x7f.txt", "\x7f"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadCycle, AListAnsweredWithA404PagePausesUntilElevenWholeMinutesAfterTheRequest)
 {
@@ -339,26 +359,6 @@ TEST_F(DownloadCycle, ANameTooLongForTheFileSystemIsRefusedBeforeTheRequest)
                                + "\". File name too long"}));
     EXPECT_TRUE(Journal("getFile").empty());
     EXPECT_TRUE(FolderContent(downloadFolder).empty());
-}
-
-// The list reader refuses C0 controls (XML 1.0) and turns tabs and line breaks
-// into blanks, so DEL is the control character a list can bring; the rest of
-// the range is covered by IsPlainFileName's own test.
-TEST_F(DownloadCycle, NamesWithControlCharactersAreNeverRequestedNorWritten)
-{
-    Publish("ok.txt", "fine");
-    WriteControl(server.DataFolder(), "list-body",
-        "<?xml version=\"1.0\"?><files>"
-        "<file size=\"1\">delete\x7f.txt</file><file size=\"1\">\x7f</file>"
-        "<file size=\"4\">ok.txt</file></files>");
-
-    for (int i = 0; i < 4; ++i)
-        Tick();
-
-    EXPECT_EQ(Names(Journal("getFile")), std::vector<std::string> {"ok.txt"});
-    EXPECT_EQ(Names(Journal("confirmFile")), (std::vector<std::string> {"ok.txt", "ok.txt"}));
-    EXPECT_EQ(FolderContent(downloadFolder), std::vector<std::string> {"ok.txt"});
-    EXPECT_FALSE(service->DownloadSuspended);
 }
 
 // Someone who can write the download folder plants links under listed names:

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
-#include "base/Error.h"
 #include "platform/system_http.h"
 #include "service/filelist/FileListDocument.h"
 #include "tests/integration/filelist/OneShotServer.h"
+#include "tests/support/ThrownMessage.h"
 #include "tests/support/posix/PhpServer.h"
 #include "tests/support/posix/ScopedEnvironment.h"
 
@@ -28,37 +30,32 @@ protected:
 
 std::string MessageOf(const std::string& address)
 {
-    try {
-        platform::FetchListDocument(address);
-        return "";
-    } catch (const Error& error) {
-        return error.what();
-    }
+    return test::ThrownMessage([&] { platform::FetchListDocument(address); });
+}
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// The names and sizes of the list that `address` loads.
+Entries Loaded(const std::string& address)
+{
+    FileListDocument document;
+    document.LoadFileList(address);
+    Entries entries;
+    for (const FileEntry& entry : document.FileEntries())
+        entries.emplace_back(FileListDocument::EntryName(entry), FileListDocument::EntrySize(entry));
+    return entries;
 }
 
 TEST_F(SystemHttpTest, LoadsTheListFromTheScript)
 {
     test::PhpServer server(kPeer);
-    FileListDocument document;
-    document.LoadFileList(server.Url("list.php?getFileList=1"));
-    const FileEntryList entries = document.FileEntries();
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(FileListDocument::EntryName(entries[0]), "report.txt");
-    EXPECT_EQ(FileListDocument::EntrySize(entries[0]), "12");
-    EXPECT_EQ(FileListDocument::EntryName(entries[1]), "caf\xC3\xA9 & co.txt");
-    EXPECT_EQ(FileListDocument::EntrySize(entries[1]), " 3 ");
+    EXPECT_EQ(Loaded(server.Url("list.php?getFileList=1")), (Entries {{"report.txt", "12"}, {"caf\xC3\xA9 & co.txt", " 3 "}}));
 }
 
 TEST_F(SystemHttpTest, FetchesTheExternalDtdBesideTheList)
 {
     test::PhpServer server(kPeer);
-    FileListDocument document;
-    document.LoadFileList(server.Url("typed.php?getFileList=1"));
-    const FileEntryList entries = document.FileEntries();
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(FileListDocument::EntryName(entries[0]), "day-a.txt");
-    EXPECT_EQ(FileListDocument::EntrySize(entries[0]), "0");
-    EXPECT_EQ(FileListDocument::EntrySize(entries[1]), "5");
+    EXPECT_EQ(Loaded(server.Url("typed.php?getFileList=1")), (Entries {{"day-a.txt", "0"}, {"b.txt", "5"}}));
 }
 
 TEST_F(SystemHttpTest, FollowsARedirect)
@@ -86,12 +83,8 @@ TEST_F(SystemHttpTest, AnHtmlErrorPageFailsAsBadXml)
 {
     test::PhpServer server(kPeer);
     FileListDocument document;
-    try {
-        document.LoadFileList(server.Url("error.php?getFileList=1"));
-        FAIL() << "loaded";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Mismatched end tag: expected </br>, found </p> (line 1, column 34)");
-    }
+    EXPECT_EQ(test::ThrownMessage([&] { document.LoadFileList(server.Url("error.php?getFileList=1")); }),
+        "Mismatched end tag: expected </br>, found </p> (line 1, column 34)");
     EXPECT_FALSE(document.HasFileList());
 }
 

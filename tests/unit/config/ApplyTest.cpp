@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "tests/support/ChangeTrackingTable.h"
 #include "tests/support/PasswordsOpened.h"
 #include "tests/unit/config/RecordingView.h"
 
@@ -18,44 +19,22 @@ using zsr::test::ReadFileBytes;
 using zsr::test::WithPasswordsOpened;
 using zsr::test::WriteFileBytes;
 
-struct TrackingCase {
-    Field field;
-    const char* name;
-    bool tracked;
-};
-
-class ChangeTracking : public ::testing::TestWithParam<TrackingCase> {};
+class ChangeTracking : public ::testing::TestWithParam<zsr::test::TrackingCase> {};
 
 TEST_P(ChangeTracking, EnablesApplyAndOkOnlyForTrackedControls)
 {
     FormFixture window;
     ASSERT_TRUE(window.form->FormCreate());
-    const Field field = GetParam().field;
-    if (field == Field::cbUploadEnableProxy || field == Field::cbDownloadEnableProxy)
-        window.view.Click(field);
+    const zsr::test::TrackingCase& row = GetParam();
+    if (row.checkBox)
+        window.view.Click(row.field);
     else
-        window.view.Type(field, "x");
-    EXPECT_EQ(window.view.IsEnabled(Action::btnApply), GetParam().tracked);
-    EXPECT_EQ(window.view.IsEnabled(Action::btnOk), GetParam().tracked);
+        window.view.Type(row.field, "x");
+    EXPECT_EQ(window.view.IsEnabled(Action::btnApply), row.tracked);
+    EXPECT_EQ(window.view.IsEnabled(Action::btnOk), row.tracked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, ChangeTracking,
-    ::testing::Values(TrackingCase {Field::EditRootUpload, "EditRootUpload", true},
-        TrackingCase {Field::EditPhpUpload, "EditPhpUpload", true},
-        TrackingCase {Field::EditFormat, "EditFormat", true},
-        TrackingCase {Field::cbUploadEnableProxy, "cbUploadEnableProxy", true},
-        TrackingCase {Field::edUploadProxyHost, "edUploadProxyHost", true},
-        TrackingCase {Field::edUploadProxyPort, "edUploadProxyPort", true},
-        TrackingCase {Field::edUploadProxyUsername, "edUploadProxyUsername", true},
-        TrackingCase {Field::edUploadProxyPassword, "edUploadProxyPassword", true},
-        TrackingCase {Field::EditRootDownload, "EditRootDownload", true},
-        TrackingCase {Field::EditPhpDownload, "EditPhpDownload", true},
-        TrackingCase {Field::cbDownloadEnableProxy, "cbDownloadEnableProxy", false},
-        TrackingCase {Field::edDownloadProxyHost, "edDownloadProxyHost", false},
-        TrackingCase {Field::edDownloadProxyPort, "edDownloadProxyPort", false},
-        TrackingCase {Field::edDownloadProxyUsername, "edDownloadProxyUsername", false},
-        TrackingCase {Field::edDownloadProxyPassword, "edDownloadProxyPassword", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Controls, ChangeTracking, ::testing::ValuesIn(zsr::test::TrackingCases()), zsr::test::TrackingCaseName);
 
 TEST(ChangeTracking, TypingTheOldTextBackLeavesApplyEnabled)
 {

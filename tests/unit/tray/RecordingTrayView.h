@@ -46,13 +46,13 @@ public:
         return chosen;
     }
 
-    void OpenLogWindow(const TrayLog& log) override
+    void OpenLogWindow(LogWindowPresenter& window) override
     {
-        calls.push_back("open " + log.Caption + " " + InFolder(log.Path));
+        calls.push_back("open " + window.Caption() + " " + InFolder(window.Path()));
         // The user goes on clicking while the window is open.
         if (const std::function<void()> userActs = std::exchange(whileNextWindowOpen, {}))
             userActs();
-        calls.push_back("closed " + log.Caption);
+        calls.push_back("closed " + window.Caption());
     }
     void BringLogWindowToFront(const TrayLog& log) override { calls.push_back("front " + log.Caption); }
 

@@ -22,6 +22,7 @@ namespace zsr::config::win32::test {
 namespace {
 
 using zsr::test::PasswordsProtected;
+using zsr::test::NoRuns;
 using zsr::test::NoServices;
 using zsr::test::ReadFileBytes;
 using zsr::test::WithPasswordsOpened;

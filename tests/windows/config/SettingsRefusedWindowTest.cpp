@@ -5,7 +5,7 @@
 // logs, with the settings boxes empty and nothing to apply.
 //
 // Wine runs every program as an administrator whom nothing is refused, so
-// this test runs through scripts/wine-run-permissions-bind.sh, in a session
+// this test runs through scripts/lib/wine-run-permissions-bind.sh, in a session
 // where the Unix mode Wine makes of a DACL binds (and which removes the
 // file this session cannot).
 #include <windows.h>
@@ -23,6 +23,7 @@
 namespace zsr::config::win32::test {
 namespace {
 
+using zsr::test::NoRuns;
 using zsr::test::NoServices;
 using zsr::test::TempDir;
 using zsr::test::WriteFileBytes;
@@ -69,7 +70,7 @@ TEST(SettingsRefusedWindow, OneBoxThenStatusAndLogsWithEmptyBoxesAndNothingToApp
     WriteFileBytes(folder.File("Upload.log"), "[16.12.2026 10:00:00]Incearca>a.txt\r\n[16.12.2026 10:00:01]Succes>a.txt\r\n");
     ASSERT_TRUE(DenyEveryone(settings));
     ASSERT_EQ(OpenError(settings, GENERIC_READ), static_cast<DWORD>(ERROR_ACCESS_DENIED))
-        << "file permissions do not bind here: run through scripts/wine-run-permissions-bind.sh";
+        << "file permissions do not bind here: run through scripts/lib/wine-run-permissions-bind.sh";
     ASSERT_EQ(OpenError(settings, GENERIC_WRITE), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 
     NoServices services;

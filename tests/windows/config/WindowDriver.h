@@ -13,12 +13,6 @@
 
 namespace zsr::config::win32::test {
 
-// Install and Uninstall run nothing in these tests.
-class NoRuns final : public ServiceProgramRunner {
-public:
-    void Run(const std::string&, const std::string&) override {}
-};
-
 // The control with `id` anywhere below `root`.
 HWND FindControl(HWND root, int id);
 std::string WindowText(HWND window);

@@ -3,10 +3,10 @@
 // and the ANSI code page the list's names are turned into.
 #include <gtest/gtest.h>
 
-#include "base/Error.h"
 #include "platform/code_page.h"
 #include "platform/system_http.h"
 #include "service/filelist/FileListDocument.h"
+#include "tests/support/ThrownMessage.h"
 #include "tests/windows/filelist/LoopbackListener.h"
 
 namespace zsr {
@@ -14,12 +14,7 @@ namespace {
 
 std::string MessageOf(const std::string& address)
 {
-    try {
-        platform::FetchListDocument(address);
-        return "";
-    } catch (const Error& error) {
-        return error.what();
-    }
+    return test::ThrownMessage([&] { platform::FetchListDocument(address); });
 }
 
 std::string Authority(const test::LoopbackListener& server) { return "127.0.0.1:" + std::to_string(server.Port()); }
@@ -71,12 +66,8 @@ TEST(SystemHttpWin, AnErrorPageThatIsNoXmlFailsTheLoad)
 {
     test::LoopbackListener server("HTTP/1.0 500 Internal Server Error\r\n\r\n<html><body>oops</html>");
     FileListDocument document;
-    try {
-        document.LoadFileList("http://" + Authority(server) + "/list.php?getFileList=1");
-        FAIL() << "loaded";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Mismatched end tag: expected </body>, found </html> (line 1, column 17)");
-    }
+    EXPECT_EQ(test::ThrownMessage([&] { document.LoadFileList("http://" + Authority(server) + "/list.php?getFileList=1"); }),
+        "Mismatched end tag: expected </body>, found </html> (line 1, column 17)");
     EXPECT_FALSE(document.HasFileList());
 }
 

@@ -11,7 +11,7 @@ set -u
 repo=$(cd "$(dirname "$0")/../../.." && pwd)
 prefix=${WINEPREFIX:-$repo/build/wine-prefix}
 requests=$(mktemp -d)
-. "$repo/scripts/wine-processes.sh"
+. "$repo/scripts/lib/wine-processes.sh"
 
 serve() {
   local request program pids count

@@ -1,6 +1,7 @@
 // The log window in this process, driven from the test's thread: its rows
-// are the file's records, Save writes the export lines, a failing save shows
-// its message, and the printed layout holds on a metafile.
+// are the file's records, a log that cannot be read shows why in their place,
+// Save writes the export lines, a failing save shows its message, and the
+// printed layout holds on a metafile.
 #include "tray/win32/LogWindow.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,8 @@ public:
     OpenLogWindow(const std::string& caption, const std::string& path)
     {
         m_thread = std::thread([this, caption, path] {
-            ShowLogWindow(GetModuleHandleA(nullptr), caption, path, [this](HWND window) { m_opened = window; });
+            LogWindowPresenter presenter(caption, path);
+            ShowLogWindow(GetModuleHandleA(nullptr), presenter, [this](HWND window) { m_opened = window; });
         });
         Eventually([&] {
             m_window = FindWindowA(kLogWindowClass, caption.c_str());
@@ -114,6 +116,44 @@ TEST(LogWindow, OpensOnAMillionRecords)
     ASSERT_NE(window.List(), nullptr);
     EXPECT_EQ(SendMessageA(window.List(), LVM_GETITEMCOUNT, 0, 0), 1'000'000);
     EXPECT_EQ(window.Cell(999'999, 2), "f999999");
+}
+
+TEST(LogWindow, ALogThatCannotBeReadShowsWhyInsteadOfRows)
+{
+    test::TempDir folder;
+    const std::string path = folder.File("Upload.log");
+    std::filesystem::create_directory(path);
+    OpenLogWindow window("Log upload", path);
+    ASSERT_NE(window.Window(), nullptr) << "the window opens all the same";
+    EXPECT_FALSE(IsWindowVisible(window.List()));
+    HWND reason = FindWindowExA(window.Window(), nullptr, "STATIC", nullptr);
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(IsWindowVisible(reason));
+    char text[1024] {};
+    GetWindowTextA(reason, text, sizeof text);
+    EXPECT_EQ(std::string(text).rfind("This log cannot be shown.\n\nCannot open file \"" + path + "\". ", 0), 0u) << text;
+    // The reason stands where the list would, inside the window.
+    RECT client {};
+    RECT place {};
+    GetClientRect(window.Window(), &client);
+    GetWindowRect(reason, &place);
+    MapWindowPoints(nullptr, window.Window(), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_GT(place.bottom - place.top, 0);
+    EXPECT_GE(place.left, 0);
+    EXPECT_LE(place.right, client.right);
+    EXPECT_LE(place.bottom, client.bottom);
+
+    HWND toolbar = FindWindowExA(window.Window(), nullptr, TOOLBARCLASSNAMEA, nullptr);
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_FALSE(SendMessageA(toolbar, TB_ISBUTTONENABLED, kLogSaveCommand, 0));
+    EXPECT_FALSE(SendMessageA(toolbar, TB_ISBUTTONENABLED, kLogPrintCommand, 0));
+    // Their shortcut keys still send the commands: each returns at once,
+    // without a dialog or an error box to wait for.
+    for (const int command : {kLogSaveCommand, kLogPrintCommand}) {
+        DWORD_PTR result = 0;
+        EXPECT_NE(SendMessageTimeoutA(window.Window(), WM_COMMAND, command, 0, SMTO_NORMAL, 20000, &result), 0)
+            << "command " << command << " opened a window";
+    }
 }
 
 // Saves through the real save dialog: types the name and presses OK.

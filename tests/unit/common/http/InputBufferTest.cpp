@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Error.h"
 #include "common/http/InputBuffer.h"
+#include "tests/support/ThrownMessage.h"
 
 namespace zsr::http {
 namespace {
@@ -72,12 +72,7 @@ TEST(InputBuffer, FailsOverTheLimitWhenAskedTo)
     InputBuffer input(channel, 16);
     const LineLimit limit {5, MaxLineAction::Exception};
     EXPECT_EQ(input.ReadLine(limit, 1000), "abcde");
-    try {
-        input.ReadLine(limit, 1000);
-        ADD_FAILURE() << "no failure";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Max line length exceeded.");
-    }
+    EXPECT_EQ(zsr::test::ThrownMessage([&] { input.ReadLine(limit, 1000); }), "Max line length exceeded.");
 }
 
 TEST(InputBuffer, HandsOutBodyPiecesNoLargerThanAsked)

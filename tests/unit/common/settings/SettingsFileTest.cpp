@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "base/Error.h"
 #include "common/settings/Settings.h"
 #include "platform/paths.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ThrownMessage.h"
 
 namespace zsr {
 namespace {
@@ -213,12 +213,7 @@ TEST(WriteSettings, MissingFolderIsUnableToWrite)
 {
     TempDir dir;
     const std::string path = dir.Folder() + "missing" + platform::kPathSeparator + "Options.ini";
-    try {
-        WriteSettings(path, ApplySample(), true);
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
-    }
+    EXPECT_EQ(test::ThrownMessage([&] { WriteSettings(path, ApplySample(), true); }), "Unable to write to " + path);
 }
 
 TEST(WriteSettings, AnOversizedFileIsReplacedByTheWrittenKeys)

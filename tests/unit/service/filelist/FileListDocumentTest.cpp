@@ -8,10 +8,12 @@
 
 #include "base/Error.h"
 #include "service/filelist/FileListDocument.h"
+#include "tests/support/ThrownMessage.h"
 
 namespace zsr {
 namespace {
 
+using test::ThrownMessage;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kListAddress = "http://127.0.0.1/download.php?getFileList=1";
@@ -137,12 +139,7 @@ TEST(FileListDocument, AnAddressThatIsNotHttpIsNeverFetched)
         SCOPED_TRACE(address);
         ScriptedServer server;
         FileListDocument document(server.Fetcher());
-        try {
-            document.LoadFileList(address);
-            ADD_FAILURE() << "loaded";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.what(), message);
-        }
+        EXPECT_EQ(ThrownMessage([&] { document.LoadFileList(address); }), message);
         EXPECT_TRUE(server.asked.empty());
         EXPECT_FALSE(document.HasFileList());
     }
@@ -165,12 +162,8 @@ TEST(FileListDocument, AnEmptyHttpsListNamesTheAddressWithoutItsScheme)
     ScriptedServer server;
     FileListDocument document(server.Fetcher());
     server.answers["https://127.0.0.1/l.php?getFileList=1"] = "";
-    EXPECT_THROW(
-        try { document.LoadFileList("https://127.0.0.1/l.php?getFileList=1"); } catch (const Error& error) {
-            EXPECT_STREQ(error.what(), "File '127.0.0.1/l.php?getFileList=1' could not be found");
-            throw;
-        },
-        Error);
+    EXPECT_EQ(ThrownMessage([&] { document.LoadFileList("https://127.0.0.1/l.php?getFileList=1"); }),
+        "File '127.0.0.1/l.php?getFileList=1' could not be found");
 }
 
 TEST(FileListDocument, AFailedLoadEmptiesTheDocumentAndPassesTheMessageOn)
@@ -189,12 +182,7 @@ TEST(FileListDocument, AFailedLoadEmptiesTheDocumentAndPassesTheMessageOn)
     for (const auto& [body, message] : failures) {
         SCOPED_TRACE(message);
         server.answers[kListAddress] = body;
-        try {
-            document.LoadFileList(kListAddress);
-            ADD_FAILURE() << "loaded";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.what(), message);
-        }
+        EXPECT_EQ(ThrownMessage([&] { document.LoadFileList(kListAddress); }), message);
         EXPECT_FALSE(document.HasFileList());
         EXPECT_TRUE(document.FileEntries().empty());
     }
@@ -203,12 +191,7 @@ TEST(FileListDocument, AFailedLoadEmptiesTheDocumentAndPassesTheMessageOn)
 TEST(FileListDocument, TheFetchersMessageReachesTheCaller)
 {
     FileListDocument document([](const std::string&) -> std::string { throw Error("Http data not available"); });
-    try {
-        document.LoadFileList(kListAddress);
-        FAIL() << "loaded";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Http data not available");
-    }
+    EXPECT_EQ(ThrownMessage([&] { document.LoadFileList(kListAddress); }), "Http data not available");
     EXPECT_FALSE(document.HasFileList());
 }
 
@@ -248,12 +231,8 @@ TEST(FileListDocument, RemovingAnEntryThatIsNotAChildOfTheRootFails)
     document.RemoveEntry(first[0]);
 
     const auto expectNotFound = [&](const FileEntry& entry) {
-        try {
-            document.RemoveEntry(entry);
-            ADD_FAILURE() << "removed";
-        } catch (const Error& error) {
-            EXPECT_STREQ(error.what(), "Node not found: the entry is not a child of the root element (DOM error 8)");
-        }
+        EXPECT_EQ(ThrownMessage([&] { document.RemoveEntry(entry); }),
+            "Node not found: the entry is not a child of the root element (DOM error 8)");
     };
     expectNotFound(first[0]);  // already removed
     document.LoadFileList(kListAddress);
@@ -281,12 +260,8 @@ TEST(FileListDocument, AnExternalDtdOffTheListsOriginIsRefusedWithoutARequest)
     ScriptedServer server;
     server.answers[kListAddress] = "<!DOCTYPE l SYSTEM 'file:///etc/passwd'><l/>";
     FileListDocument document(server.Fetcher());
-    try {
-        document.LoadFileList(kListAddress);
-        FAIL() << "loaded";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "External resource 'file:///etc/passwd' refused: it is not on the list's origin http://127.0.0.1");
-    }
+    EXPECT_EQ(ThrownMessage([&] { document.LoadFileList(kListAddress); }),
+        "External resource 'file:///etc/passwd' refused: it is not on the list's origin http://127.0.0.1");
     EXPECT_EQ(server.asked.size(), 1u);
     EXPECT_FALSE(document.HasFileList());
 }

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "base/Error.h"
 #include "platform/system_http.h"
 #include "tests/support/HostileServer.h"
+#include "tests/support/ThrownMessage.h"
 
 namespace zsr::test {
 namespace {
@@ -27,12 +27,7 @@ ListFetchLimits SmallLimits()
 
 std::string MessageOf(const std::string& address, const ListFetchLimits& limits)
 {
-    try {
-        platform::FetchListDocument(address, limits);
-        return "";
-    } catch (const Error& error) {
-        return error.what();
-    }
+    return ThrownMessage([&] { platform::FetchListDocument(address, limits); });
 }
 
 std::string Shown(const HostileServer& server) { return "127.0.0.1:" + std::to_string(server.Port()) + "/list.php?getFileList=1"; }

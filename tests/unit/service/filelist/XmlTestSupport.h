@@ -6,6 +6,7 @@
 
 #include "base/Error.h"
 #include "service/filelist/xml/XmlReader.h"
+#include "tests/support/ThrownMessage.h"
 
 namespace zsr::xml::test {
 
@@ -27,12 +28,7 @@ inline ReadOptions OptionsServing(const std::map<std::string, std::string>* reso
 // The fault's message, or "" when the document is well-formed.
 inline std::string FaultOf(const std::string& bytes, const std::map<std::string, std::string>* resources = nullptr)
 {
-    try {
-        ReadDocument(bytes, OptionsServing(resources));
-        return "";
-    } catch (const Error& error) {
-        return error.what();
-    }
+    return zsr::test::ThrownMessage([&] { ReadDocument(bytes, OptionsServing(resources)); });
 }
 
 // The text of the root's first child element.

@@ -12,13 +12,17 @@
 #include "service/logs/LogFileReader.h"
 #include "service/logs/LogRecord.h"
 #include "service/logs/LogTimeText.h"
+#include "tests/support/LogFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ThrownMessage.h"
 
 namespace zsr {
 namespace {
 
+using test::LogFixture;
 using test::ReadFileBytes;
 using test::TempDir;
+using test::ThrownMessage;
 using test::WriteFileBytes;
 
 std::vector<std::string> NamesIn(const TempDir& dir)
@@ -40,42 +44,33 @@ std::string Record(const std::string& time, const std::string& title, const std:
 // The message AddEntry fails with, or "" when it wrote.
 std::string AddEntryError(LogFile& log, const std::string& title, const std::string& description)
 {
-    try {
-        log.AddEntry(title, description);
-        return "";
-    } catch (const Error& error) {
-        return error.what();
-    }
+    return ThrownMessage([&] { log.AddEntry(title, description); });
 }
 
 TEST(LogFile, NoFileAtStartFirstEntryCreatesIt)
 {
-    TempDir dir;
-    ManualClock clock({2011, 3, 14, 10, 22, 5, 0});
-    LogFile log(clock);
-    log.SetFileName(dir.File("Upload.log"));
-    log.SetAutoSave(true);
-    EXPECT_FALSE(std::filesystem::exists(dir.File("Upload.log")));
+    LogFixture fixture;
+    fixture.clock.Set({2011, 3, 14, 10, 22, 5, 0});
+    LogFile& log = fixture.Open();
+    EXPECT_FALSE(std::filesystem::exists(fixture.path));
 
     log.AddEntry("Succes", "report.txt");
-    const std::vector<LogEntry> entries = ReadLogFile(dir.File("Upload.log"));
+    const std::vector<LogEntry> entries = ReadLogFile(fixture.path);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].Time, LogTimeText({2011, 3, 14, 10, 22, 5, 0}));
-    EXPECT_EQ(ReadFileBytes(dir.File("Upload.log")), "[" + entries[0].Time + "]Succes>report.txt\r\n");
+    EXPECT_EQ(ReadFileBytes(fixture.path), "[" + entries[0].Time + "]Succes>report.txt\r\n");
     EXPECT_EQ(log.PendingRecords(), "");
 }
 
 TEST(LogFile, EntryAtMidnightHasTheDateAlone)
 {
-    TempDir dir;
-    ManualClock clock({2024, 1, 31, 0, 0, 0, 999});
-    LogFile log(clock);
-    log.SetFileName(dir.File("Upload.log"));
-    log.SetAutoSave(true);
+    LogFixture fixture;
+    fixture.clock.Set({2024, 1, 31, 0, 0, 0, 999});
+    LogFile& log = fixture.Open();
     log.AddEntry("a", "");
-    clock.Set({2024, 1, 31, 0, 0, 1, 0});
+    fixture.clock.Set({2024, 1, 31, 0, 0, 1, 0});
     log.AddEntry("b", "");
-    const std::vector<LogEntry> entries = ReadLogFile(dir.File("Upload.log"));
+    const std::vector<LogEntry> entries = ReadLogFile(fixture.path);
     ASSERT_EQ(entries.size(), 2u);
     const std::string date = entries[0].Time;
     EXPECT_FALSE(date.empty());
@@ -86,33 +81,29 @@ TEST(LogFile, EntryAtMidnightHasTheDateAlone)
 
 TEST(LogFile, AutoSaveBeforeFileNameStaysOff)
 {
-    TempDir dir;
-    ManualClock clock({2024, 1, 2, 9, 0, 0, 0});
-    LogFile log(clock);
+    LogFixture fixture;
+    LogFile& log = fixture.log;
     log.SetAutoSave(true);
     EXPECT_FALSE(log.AutoSave());
-    log.SetFileName(dir.File("Upload.log"));
+    log.SetFileName(fixture.path);
     log.AddEntry("a", "b");
-    EXPECT_EQ(log.PendingRecords(), Record(LogTimeText(clock.Now()), "a", "b"));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("Upload.log")));
+    EXPECT_EQ(log.PendingRecords(), Record(LogTimeText(fixture.clock.Now()), "a", "b"));
+    EXPECT_FALSE(std::filesystem::exists(fixture.path));
 }
 
 TEST(LogFile, AFileThereAtStartIsAppendedToAsItStands)
 {
-    TempDir dir;
-    const std::string path = dir.File("Upload.log");
+    LogFixture fixture;
+    const std::string& path = fixture.path;
     // Edited by hand: LF line ends, a stray line before the first record,
     // a title with an escaped ">", a record without separator.
     const std::string edited = "edited by hand\n[1/2/2024 9:00:00 AM]Incearca>a.txt\n[1/2/2024 9:00:01 AM]x>>y>z\n[1/2/2024]Note\n";
     WriteFileBytes(path, edited);
-    ManualClock clock({2024, 1, 2, 9, 0, 2, 0});
-    LogFile log(clock);
-    log.SetFileName(path);
+    LogFile& log = fixture.Open();
     EXPECT_EQ(ReadFileBytes(path), edited);  // taking the name reads nothing and writes nothing
 
-    log.SetAutoSave(true);
     log.AddEntry("Succes", "b.txt");
-    EXPECT_EQ(ReadFileBytes(path), edited + Record(LogTimeText(clock.Now()), "Succes", "b.txt"));
+    EXPECT_EQ(ReadFileBytes(path), edited + Record(LogTimeText(fixture.clock.Now()), "Succes", "b.txt"));
     const std::vector<LogEntry> entries = ReadLogFile(path);
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[1].Title, "x>y");
@@ -122,24 +113,21 @@ TEST(LogFile, AFileThereAtStartIsAppendedToAsItStands)
 
 TEST(LogFile, MultiLineDescriptionSurvivesARestart)
 {
-    TempDir dir;
-    const std::string path = dir.File("Download.log");
-    ManualClock clock({2024, 3, 5, 14, 7, 9, 0});
+    LogFixture fixture("Download.log");
+    const std::string& path = fixture.path;
+    fixture.clock.Set({2024, 3, 5, 14, 7, 9, 0});
     const std::string answer = "<html>\r\n[404] not here\n\r\n</html>\r";
-    std::string written;
     {
-        LogFile log(clock);
-        log.SetFileName(path);
-        log.SetAutoSave(true);
-        log.AddEntry("PHP Output", answer);
-        log.AddEntry("Succes", ">x");
-        written = ReadFileBytes(path);
+        LogFile earlier(fixture.clock);
+        earlier.SetFileName(path);
+        earlier.SetAutoSave(true);
+        earlier.AddEntry("PHP Output", answer);
+        earlier.AddEntry("Succes", ">x");
     }
-    LogFile log(clock);
-    log.SetFileName(path);
-    log.SetAutoSave(true);
+    const std::string written = ReadFileBytes(path);
+    LogFile& log = fixture.Open();
     log.AddEntry("Succes", "next");
-    EXPECT_EQ(ReadFileBytes(path), written + Record(LogTimeText(clock.Now()), "Succes", "next"));
+    EXPECT_EQ(ReadFileBytes(path), written + Record(LogTimeText(fixture.clock.Now()), "Succes", "next"));
     const std::vector<LogEntry> entries = ReadLogFile(path);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].Description, answer);
@@ -166,19 +154,16 @@ TEST(LogFile, WhatAnotherProgramDidIsKeptAndNewRecordsFollowOnALineOfTheirOwn)
     };
     for (const ForeignChange& foreign : changes) {
         SCOPED_TRACE(foreign.name);
-        TempDir dir;
-        const std::string path = dir.File("Upload.log");
-        ManualClock clock({2024, 1, 2, 9, 0, 0, 0});
-        LogFile log(clock);
-        log.SetFileName(path);
-        log.SetAutoSave(true);
+        LogFixture fixture;
+        const std::string& path = fixture.path;
+        LogFile& log = fixture.Open();
         for (int i = 0; i < 3; ++i)
             log.AddEntry("Incearca", "file" + std::to_string(i) + ".txt");
         const std::string before = ReadFileBytes(path);
         foreign.change(path);
         log.AddEntry("Succes", "after");
-        EXPECT_EQ(ReadFileBytes(path), foreign.left(before) + Record(LogTimeText(clock.Now()), "Succes", "after"));
-        EXPECT_EQ(NamesIn(dir), std::vector<std::string> {"Upload.log"});
+        EXPECT_EQ(ReadFileBytes(path), foreign.left(before) + Record(LogTimeText(fixture.clock.Now()), "Succes", "after"));
+        EXPECT_EQ(NamesIn(fixture.dir), std::vector<std::string> {"Upload.log"});
     }
 }
 
@@ -187,7 +172,7 @@ TEST(LogFile, DestructorWritesWhatWaitsOnceMore)
     TempDir dir;
     const std::string folder = dir.Folder() + "logs";
     const std::string path = folder + platform::kPathSeparator + "Error.log";
-    ManualClock clock({2024, 1, 2, 9, 0, 0, 0});
+    ManualClock clock;
     {
         LogFile log(clock);
         log.SetFileName(path);
@@ -206,23 +191,19 @@ TEST(LogFile, DestructorWritesWhatWaitsOnceMore)
 
 TEST(LogFile, CannotCreateKeepsTheEntryForTheNextWrite)
 {
-    TempDir dir;
-    const std::string folder = dir.Folder() + "logs";
-    const std::string path = folder + platform::kPathSeparator + "Upload.log";
-    ManualClock clock({2024, 1, 2, 9, 0, 0, 0});
-    LogFile log(clock);
-    log.SetFileName(path);
-    log.SetAutoSave(true);
+    LogFixture fixture(std::string("logs") + platform::kPathSeparator + "Upload.log");
+    const std::string& path = fixture.path;
+    LogFile& log = fixture.Open();
     const std::string error = AddEntryError(log, "Incearca", "a.txt");
     const std::string prefix = "Cannot create file \"" + path + "\". ";
     EXPECT_EQ(error.substr(0, prefix.size()), prefix);
     EXPECT_GT(error.size(), prefix.size());
-    const std::string waiting = Record(LogTimeText(clock.Now()), "Incearca", "a.txt");
+    const std::string waiting = Record(LogTimeText(fixture.clock.Now()), "Incearca", "a.txt");
     EXPECT_EQ(log.PendingRecords(), waiting);
 
-    std::filesystem::create_directory(folder);
+    std::filesystem::create_directory(fixture.dir.Folder() + "logs");
     log.AddEntry("Succes", "a.txt");
-    EXPECT_EQ(ReadFileBytes(path), waiting + Record(LogTimeText(clock.Now()), "Succes", "a.txt"));
+    EXPECT_EQ(ReadFileBytes(path), waiting + Record(LogTimeText(fixture.clock.Now()), "Succes", "a.txt"));
     EXPECT_EQ(log.PendingRecords(), "");
 }
 
@@ -233,35 +214,30 @@ constexpr uint64_t kMiB = 1024 * 1024;
 // reserve allows.
 TEST(LogFile, ARecordThatWouldEatIntoTheDiskReserveWaits)
 {
-    TempDir dir;
-    const std::string path = dir.File("Download.log");
-    ManualClock clock({2024, 1, 2, 9, 0, 0, 0});
     FixedDiskSpace disk(platform::FreeSpace {102 * kMiB, 10240 * kMiB});
-    LogFile log(clock, disk);
-    log.SetFileName(path);
-    log.SetAutoSave(true);
+    LogFixture fixture("Download.log", disk);
+    const std::string& path = fixture.path;
+    LogFile& log = fixture.Open();
     EXPECT_EQ(AddEntryError(log, "Incearca", "a.txt"),
         "Disk nearly full: the log record waits to keep 102 MiB free on the disk of \"" + path + "\"");
     EXPECT_FALSE(std::filesystem::exists(path));
-    const std::string waiting = Record(LogTimeText(clock.Now()), "Incearca", "a.txt");
+    const std::string waiting = Record(LogTimeText(fixture.clock.Now()), "Incearca", "a.txt");
     EXPECT_EQ(log.PendingRecords(), waiting);
 
     disk.Set(platform::FreeSpace {103 * kMiB, 10240 * kMiB});
     log.AddEntry("Succes", "a.txt");
-    EXPECT_EQ(ReadFileBytes(path), waiting + Record(LogTimeText(clock.Now()), "Succes", "a.txt"));
+    EXPECT_EQ(ReadFileBytes(path), waiting + Record(LogTimeText(fixture.clock.Now()), "Succes", "a.txt"));
 }
 
 // Past 10,000 waiting records the oldest go; the file then gets one record
 // that counts them, stamped with the last one dropped, before those that waited.
 TEST(LogFile, WaitingRecordsAreCappedAndTheDroppedOnesCounted)
 {
-    TempDir dir;
-    const std::string path = dir.File("Upload.log");
-    ManualClock clock({2024, 1, 2, 9, 0, 0, 0});
     FixedDiskSpace disk(platform::FreeSpace {0, 10240 * kMiB});
-    LogFile log(clock, disk);
-    log.SetFileName(path);
-    log.SetAutoSave(true);
+    LogFixture fixture("Upload.log", disk);
+    ManualClock& clock = fixture.clock;
+    clock.Set({2024, 1, 2, 9, 0, 0, 0});
+    LogFile& log = fixture.Open();
     const size_t made = LogFile::kMaxWaitingRecords + 3;
     for (size_t i = 0; i < made; ++i) {
         clock.AdvanceMilliseconds(1000);
@@ -272,7 +248,7 @@ TEST(LogFile, WaitingRecordsAreCappedAndTheDroppedOnesCounted)
     disk.Set(platform::FreeSpace {1024 * kMiB, 10240 * kMiB});
     clock.AdvanceMilliseconds(1000);
     log.AddEntry("Succes", "last");
-    const std::vector<LogEntry> entries = ReadLogFile(path);
+    const std::vector<LogEntry> entries = ReadLogFile(fixture.path);
     ASSERT_EQ(entries.size(), LogFile::kMaxWaitingRecords + 2);
     EXPECT_EQ(entries[0].Title, "Log");
     EXPECT_EQ(entries[0].Description, "3 records that could not be written were dropped");
@@ -287,19 +263,17 @@ TEST(LogFile, WaitingRecordsAreCappedAndTheDroppedOnesCounted)
 
 TEST(LogFile, LeftoverTemporariesAreRemovedAndNeverRead)
 {
-    TempDir dir;
-    const std::string path = dir.File("Upload.log");
+    LogFixture fixture;
+    const std::string& path = fixture.path;
     WriteFileBytes(path, "[1/2/2024]a>b\r\n");
     // What a crash between writing and renaming left behind (earlier versions
     // rewrote the log through a temporary file).
     WriteFileBytes(path + ".~zsr123-4.tmp", "[1/2/2024]half>writ");
-    WriteFileBytes(dir.File("Download.log.~zsr123-5.tmp"), "[1/2/2024]other>log");
-    WriteFileBytes(dir.File("Upload.log.~zsrnot-ours.tmp"), "kept");
-    ManualClock clock;
-    LogFile log(clock);
-    log.SetFileName(path);
-    EXPECT_EQ(NamesIn(dir), (std::vector<std::string> {"Download.log.~zsr123-5.tmp", "Upload.log", "Upload.log.~zsrnot-ours.tmp"}));
-    log.SetAutoSave(true);
+    WriteFileBytes(fixture.dir.File("Download.log.~zsr123-5.tmp"), "[1/2/2024]other>log");
+    WriteFileBytes(fixture.dir.File("Upload.log.~zsrnot-ours.tmp"), "kept");
+    LogFile& log = fixture.Open();
+    EXPECT_EQ(NamesIn(fixture.dir),
+        (std::vector<std::string> {"Download.log.~zsr123-5.tmp", "Upload.log", "Upload.log.~zsrnot-ours.tmp"}));
     log.AddEntry("c", "d");
     const std::vector<LogEntry> entries = ReadLogFile(path);
     ASSERT_EQ(entries.size(), 2u);
@@ -308,14 +282,13 @@ TEST(LogFile, LeftoverTemporariesAreRemovedAndNeverRead)
 
 TEST(LogFile, SetFileNameOnAMissingFileKeepsWhatWaits)
 {
-    TempDir dir;
-    ManualClock clock;
-    LogFile log(clock);
+    LogFixture fixture;
+    LogFile& log = fixture.log;
     log.AddEntry("a", "b");
     const std::string waiting = log.PendingRecords();
-    log.SetFileName(dir.File("Upload.log"));
+    log.SetFileName(fixture.path);
     EXPECT_EQ(log.PendingRecords(), waiting);
-    EXPECT_EQ(log.FileName(), dir.File("Upload.log"));
+    EXPECT_EQ(log.FileName(), fixture.path);
 }
 
 TEST(ReadLogFile, AMissingFileHasNoEntries) { EXPECT_TRUE(ReadLogFile(TempDir().File("none.log")).empty()); }

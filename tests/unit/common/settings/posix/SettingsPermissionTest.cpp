@@ -7,9 +7,9 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
-#include "base/Error.h"
 #include "common/settings/Settings.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ThrownMessage.h"
 #include "tests/support/posix/Unprivileged.h"
 
 namespace zsr {
@@ -23,12 +23,7 @@ void ExpectUnableToWrite(const std::string& path)
 {
     Settings settings;
     settings.Page = 1;
-    try {
-        WriteSettings(path, settings, true);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
-    }
+    EXPECT_EQ(test::ThrownMessage([&] { WriteSettings(path, settings, true); }), "Unable to write to " + path);
 }
 
 TEST(SettingsPermissions, ReadOnlyFolderIsUnableToWrite)

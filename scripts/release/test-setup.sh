@@ -5,7 +5,7 @@
 # desktop and a program held open, the silent uninstall, an install into a
 # chosen empty folder.
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
 
 # Builds first, then runs again inside a Wine session of its own (prefix,
@@ -14,16 +14,15 @@ cd "$repo"
 if [ -z "${ZSR_WINE_SESSION:-}" ]; then
   cmake --preset windows
   cmake --build --preset windows -j "$(nproc)" --target setup zsr_wine_keeper zsr_wine_keeper_stop zsr_print_dacl
-  WINEPREFIX="$repo/build/windows/setup-prefix" exec scripts/with-wine-session.sh "$0" "$@"
+  WINEPREFIX="$repo/build/windows/setup-prefix" exec scripts/lib/with-wine-session.sh "$0" "$@"
 fi
 setup=$(ls build/windows/ZOFASentrelSetup-*.exe)
 version=$(basename "$setup" .exe)
 version=${version#ZOFASentrelSetup-}
 wine=/usr/lib/wine/wine64
 
-. scripts/checks.sh
-. scripts/wine-processes.sh
-refused() { ! "$@" >/dev/null 2>&1; }
+. scripts/lib/checks.sh
+. scripts/lib/wine-processes.sh
 exits_with() {
   local expected=$1 code=0
   shift
@@ -55,7 +54,7 @@ mkdir -p "$planted"
 echo planted >"$planted/version.dll"
 check "a chosen folder holding other files is refused" exits_with 2 timeout 300 $wine "$setup" /S '/D=C:\Planted'
 check "nothing installed into the refused folder" test ! -e "$planted/ZOFASentrelService.exe"
-check "no service registered by the refused setup" refused timeout 60 $wine reg query "$service_key"
+check "no service registered by the refused setup" fails timeout 60 $wine reg query "$service_key"
 
 # --- Silent install.
 timeout 300 $wine "$setup" /S
@@ -72,7 +71,7 @@ check "service display name" [ "$(reg_value "$service_key" DisplayName)" = ZSRSe
 check "service program path quoted" [ "$(reg_value "$service_key" ImagePath)" = "\"C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelService.exe\"" ]
 check "service runs as the local system" [ "$(reg_value "$service_key" ObjectName)" = LocalSystem ]
 check "service running" wait_for_state RUNNING
-check "the setup starts no tray companion with its administrator rights" refused program_runs ZOFASentrelTray.exe
+check "the setup starts no tray companion with its administrator rights" fails program_runs ZOFASentrelTray.exe
 
 # --- Upgrade over a changed Options.ini.
 printf '[ZSR]\r\nPage=1\r\n[Upload]\r\nFormat=*.upgrade\r\n' >"$folder/Options.ini"
@@ -96,7 +95,7 @@ for _ in $(seq 100); do
   sleep 0.2
 done
 timeout 300 $wine "$setup" /S
-check "upgrade ends the tray companions of every desktop" refused program_runs ZOFASentrelTray.exe
+check "upgrade ends the tray companions of every desktop" fails program_runs ZOFASentrelTray.exe
 check "a program held open is replaced at the next restart" eval \
   "timeout 60 $wine reg query 'HKLM\\System\\CurrentControlSet\\Control\\Session Manager' /v PendingFileRenameOperations \
   | grep -qF 'ZOFASentrelConfig.exe.new'"
@@ -115,10 +114,10 @@ for _ in $(seq 120); do
   timeout 60 $wine reg query "$uninstall_key" >/dev/null 2>&1 || break
   sleep 0.5
 done
-check "service gone" refused timeout 60 $wine reg query "$service_key"
+check "service gone" fails timeout 60 $wine reg query "$service_key"
 check "programs gone" test ! -e "$folder/ZOFASentrelService.exe" -a ! -e "$folder/ZOFASentrelConfig.exe" -a ! -e "$folder/ZOFASentrelTray.exe"
 check "settings kept" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
-check "Add/Remove Programs entry gone" refused timeout 60 $wine reg query "$uninstall_key"
+check "Add/Remove Programs entry gone" fails timeout 60 $wine reg query "$uninstall_key"
 check "tray log-on entry gone" [ -z "$(reg_value "$run_key" "ZOFA Sentrel tray")" ]
 check "Start-menu shortcut gone" test ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ZOFA Sentrel configuration.lnk"
 

@@ -65,52 +65,51 @@ TEST(EventLoop, TicksOncePerIntervalWhileEnabled)
         EXPECT_GE(ticks[i] - enabled, 30ms * static_cast<int>(i + 1) - kEarlyTolerance) << "tick " << i;
 }
 
-TEST(EventLoop, SwitchingOffAndOnRestartsTheInterval)
-{
-    EventLoop loop;
-    Watchdog watchdog(loop);
-    Moment restarted {};
-    Moment firstTick {};
-    Timer timer(loop, 80ms, [&] {
-        firstTick = Now();
-        loop.Quit();
-    });
-    Timer restarter(loop, 40ms, [&] {
-        restarter.SetEnabled(false);
-        restarted = Now();
-        timer.SetEnabled(false);
-        timer.SetEnabled(true);
-    });
-    timer.SetEnabled(true);
-    restarter.SetEnabled(true);
-    loop.Run();
+// A timer switched again halfway through its interval, off and on or only
+// on: where its first tick then falls tells whether the interval restarted.
+struct SwitchAgainCase {
+    const char* name;
+    std::chrono::milliseconds interval;
+    bool offFirst;  // switched off before it is switched on again
+    bool restarts;  // the interval then counts from the second switch
+};
 
-    // Without the restart the tick would have come 80 ms after the first switch on.
-    EXPECT_GE(firstTick - restarted, 80ms - kEarlyTolerance);
-}
+class TimerSwitchedAgain : public testing::TestWithParam<SwitchAgainCase> {};
 
-TEST(EventLoop, SwitchingOnATimerThatIsOnChangesNothing)
+TEST_P(TimerSwitchedAgain, RestartsTheIntervalOnlyAfterASwitchOff)
 {
+    const SwitchAgainCase& row = GetParam();
     EventLoop loop;
     Watchdog watchdog(loop);
     Moment switchedAgain {};
     Moment firstTick {};
-    Timer timer(loop, 200ms, [&] {
+    Timer timer(loop, row.interval, [&] {
         firstTick = Now();
         loop.Quit();
     });
-    Timer again(loop, 100ms, [&] {
+    Timer again(loop, row.interval / 2, [&] {
         again.SetEnabled(false);
         switchedAgain = Now();
+        if (row.offFirst)
+            timer.SetEnabled(false);
         timer.SetEnabled(true);
     });
     timer.SetEnabled(true);
     again.SetEnabled(true);
     loop.Run();
 
-    // A restart would have put the tick a whole interval after the second switch.
-    EXPECT_LT(firstTick - switchedAgain, 200ms);
+    if (row.restarts) {
+        // Without the restart the tick would have come one interval after the first switch on.
+        EXPECT_GE(firstTick - switchedAgain, row.interval - kEarlyTolerance);
+    } else {
+        // A restart would have put the tick a whole interval after the second switch.
+        EXPECT_LT(firstTick - switchedAgain, row.interval);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EventLoop, TimerSwitchedAgain,
+    testing::Values(SwitchAgainCase {"OffAndOn", 80ms, true, true}, SwitchAgainCase {"OnWhileOn", 200ms, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EventLoop, TicksNeverOverlapAndSlowTicksDelayTheNext)
 {
@@ -146,43 +145,36 @@ TEST(EventLoop, TicksNeverOverlapAndSlowTicksDelayTheNext)
 }
 
 // A stop request from another thread while a tick runs: the tick is not
-// interrupted, and no tick starts after it, even though the tick switches its
-// own timer on again at its end (as the download tick does).
-TEST(EventLoop, StopFromAnotherThreadIsHonouredAfterTheRunningTick)
+// interrupted, and no tick starts after it, also when the request switches the
+// timer off and the tick switches it on again at its end (as the download
+// tick does).
+struct StopDuringTickCase {
+    const char* name;
+    bool switchesTheTimer;  // the request switches it off, the tick's end on again
+};
+
+class EventLoopStopDuringTick : public testing::TestWithParam<StopDuringTickCase> {};
+
+TEST_P(EventLoopStopDuringTick, IsHonouredWhenTheTickReturns)
 {
+    const StopDuringTickCase& row = GetParam();
     EventLoop loop;
     Watchdog watchdog(loop);
     int ticks = 0;
     bool tickEnded = false;
     Timer timer(loop, 20ms, [&] {
         ++ticks;
-        timer.SetEnabled(false);
-        std::thread stopRequest([&] {
+        if (row.switchesTheTimer)
             timer.SetEnabled(false);
+        std::thread stopRequest([&] {
+            if (row.switchesTheTimer)
+                timer.SetEnabled(false);
             loop.Quit();
         });
         stopRequest.join();
-        std::this_thread::sleep_for(60ms);
-        timer.SetEnabled(true);
-        tickEnded = true;
-    });
-    timer.SetEnabled(true);
-    loop.Run();
-
-    EXPECT_EQ(ticks, 1);
-    EXPECT_TRUE(tickEnded);
-}
-
-TEST(EventLoop, QuitDuringATickEndsTheLoopWhenTheTickReturns)
-{
-    EventLoop loop;
-    Watchdog watchdog(loop);
-    int ticks = 0;
-    bool tickEnded = false;
-    Timer timer(loop, 20ms, [&] {
-        ++ticks;
-        std::thread([&] { loop.Quit(); }).join();
-        std::this_thread::sleep_for(50ms);  // longer than the interval
+        std::this_thread::sleep_for(60ms);  // longer than the interval
+        if (row.switchesTheTimer)
+            timer.SetEnabled(true);
         tickEnded = true;
     });
     timer.SetEnabled(true);
@@ -192,6 +184,10 @@ TEST(EventLoop, QuitDuringATickEndsTheLoopWhenTheTickReturns)
     EXPECT_TRUE(tickEnded);
     EXPECT_TRUE(timer.Enabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(EventLoop, EventLoopStopDuringTick,
+    testing::Values(StopDuringTickCase {"QuitAlone", false}, StopDuringTickCase {"SwitchOffAndQuit", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EventLoop, AnErrorThatEscapesATickGoesToTheHandlerAndTheTicksGoOn)
 {

@@ -1,11 +1,12 @@
 #!/bin/bash
 # Renders the Windows tray companion under Wine and Xvfb into build/screenshots/
 # (scripts/screenshots.sh runs it after the configuration window):
-# the tray with PopupMenu1 open over a running service, and the upload log
-# window with a few entries. Not part of CI; look at the PNGs after a change.
+# the tray with PopupMenu1 open over a running service, the upload log
+# window with a few entries, and the download log window on a log that
+# cannot be read. Not part of CI; look at the PNGs after a change.
 # Needs the windows preset built (cmake --build --preset windows).
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
 out=build/screenshots
 work=$out/work
@@ -18,7 +19,7 @@ printf '[3/5/2024 2:07:09 PM]Incearca>report.txt\r\n[3/5/2024 2:07:10 PM]Succes>
 export WINEPREFIX="$repo/build/screenshots/wine-prefix"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
-scripts/wine-prefix.sh
+scripts/lib/wine-prefix.sh
 display=":$((100 + RANDOM % 300))"
 Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
@@ -48,26 +49,43 @@ sleep 4
 
 # Right click on the first icon of Wine's tray window opens the menu.
 tray=$(xdotool search --name '^Wine System Tray$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$tray")"
-# The icons sit in the window's client area, below its caption.
-xdotool mousemove $((X + 10)) $((Y + HEIGHT - 10)) click 3
-sleep 2
-import -display "$DISPLAY" -window root "$out/tray-menu.png"
+open_menu() {
+  eval "$(xdotool getwindowgeometry --shell "$tray")"
+  # The icons sit in the window's client area, below its caption.
+  xdotool mousemove $((X + 10)) $((Y + HEIGHT - 10)) click 3
+  sleep 2
+}
 
-# "Upload Log " is the first item below the first shown separator: one
-# item height under the three info items and the separator line.
-menu=""
-for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-  geometry=$(xdotool getwindowgeometry --shell "$id")
-  eval "$geometry"
-  if [ "$id" != "$tray" ] && [ "$WIDTH" -gt 60 ] && [ "$WIDTH" -lt 300 ] && [ "$HEIGHT" -gt 80 ]; then
-    menu=$id
-    break
-  fi
-done
-eval "$(xdotool getwindowgeometry --shell "$menu")"
-xdotool mousemove $((X + 40)) $((Y + HEIGHT * 70 / 125)) click 1
-sleep 3
+# Clicks the menu's item at `numerator`/125 of its height: "Upload Log " is
+# the first item below the first shown separator, one item height under the
+# three info items and the separator line; "Download Log" the next one.
+click_menu_item() {
+  local numerator=$1 menu=""
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry --shell "$id")
+    eval "$geometry"
+    if [ "$id" != "$tray" ] && [ "$WIDTH" -gt 60 ] && [ "$WIDTH" -lt 300 ] && [ "$HEIGHT" -gt 80 ]; then
+      menu=$id
+      break
+    fi
+  done
+  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  xdotool mousemove $((X + 40)) $((Y + HEIGHT * numerator / 125)) click 1
+  sleep 3
+}
+
+open_menu
+import -display "$DISPLAY" -window root "$out/tray-menu.png"
+click_menu_item 70
 import -display "$DISPLAY" -window root "$out/log-window.png"
 xdotool key alt+F4 || true
-echo "Screenshots in $out: tray-menu.png, log-window.png"
+sleep 1
+
+# The log window on a log that cannot be read: a folder where Download.log
+# should be (the service keeps no download log while its link is empty).
+mkdir -p "$work/Download.log"
+open_menu
+click_menu_item 87
+import -display "$DISPLAY" -window root "$out/log-window-unreadable.png"
+xdotool key alt+F4 || true
+echo "Screenshots in $out: tray-menu.png, log-window.png, log-window-unreadable.png"

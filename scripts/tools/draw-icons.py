@@ -114,7 +114,7 @@ def write_png(path, pixels):
 
 
 def main():
-    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "apps", "resources")
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "apps", "resources")
     for direction, up in (("up", True), ("down", False)):
         for index, state in enumerate(("idle", "busy", "initial")):
             write_icon(os.path.join(folder, f"tray_{direction}_{index}.ico"), [image(COLOURS[state], up)])

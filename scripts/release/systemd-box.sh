@@ -1,7 +1,7 @@
 #!/bin/bash
 # systemd-box.sh - boot a real systemd (as PID 1 of a container) on a Debian host
 # whose own PID 1 is not systemd, to test packages' systemd integration.
-# The project's copy of the shared tool, used by scripts/test-systemd-box.sh.
+# The project's copy of the shared tool, used by scripts/release/test-systemd-box.sh.
 #
 #   systemd-box.sh prepare         build the rootfs unless it is cached; no boot
 #   systemd-box.sh up              build or reuse the rootfs, boot, wait until the

@@ -8,14 +8,14 @@
 #   with-wine-session.sh COMMAND [ARGS...]
 # Needs the windows preset's keeper (targets zsr_wine_keeper, zsr_wine_keeper_stop).
 set -uo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$repo/build/windows/wine-prefix}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" ZSR_WINE_SESSION=1
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY no_proxy NO_PROXY
 wine=/usr/lib/wine/wine64
 keeper_folder=$repo/build/windows/tests/windows/keeper
 rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
-"$repo/scripts/wine-prefix.sh" || exit 1
+"$repo/scripts/lib/wine-prefix.sh" || exit 1
 
 xvfb=
 keeper=

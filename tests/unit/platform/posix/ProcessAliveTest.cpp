@@ -1,30 +1,21 @@
 // The companion's liveness check on Linux against real processes: this test's
 // own, the same number with another start time, a child while it lives and
-// once it has ended, a child whose name holds blanks and parentheses. And the
-// channel's files as other users meet them: the lock only its owner may
-// open; the state every user's companion reads.
+// once it has ended, a child whose name holds blanks and parentheses.
 #include "platform/process_identity.h"
-#include "platform/service_process_guard.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
-
-#include "service/state/ServiceState.h"
-#include "service/state/ServiceStateChannel.h"
-#include "tests/support/TempDir.h"
 
 namespace zsr {
 namespace {
 
-using namespace std::chrono_literals;
+// POSIX tells the service's process by its number and start alone.
+constexpr std::string_view kUnaskedName = "unasked";
 
 // Clock ticks since boot, now.
 uint64_t UptimeTicks()
@@ -91,7 +82,7 @@ TEST(ServiceProcessAlive, AProcessCountsWhileItRunsWithTheStartItWasPublishedWit
     EXPECT_EQ(self.Id, static_cast<uint64_t>(::getpid()));
     EXPECT_GT(self.Start, 0u);
     EXPECT_LE(self.Start, UptimeTicks()) << "the start is a moment since boot";
-    EXPECT_TRUE(platform::ServiceProcessAlive(kServiceName, self));
+    EXPECT_TRUE(platform::ServiceProcessAlive(kUnaskedName, self));
 
     const struct {
         const char* rule;
@@ -104,7 +95,7 @@ TEST(ServiceProcessAlive, AProcessCountsWhileItRunsWithTheStartItWasPublishedWit
     };
     for (const auto& row : gone) {
         SCOPED_TRACE(row.rule);
-        EXPECT_FALSE(platform::ServiceProcessAlive(kServiceName, row.identity));
+        EXPECT_FALSE(platform::ServiceProcessAlive(kUnaskedName, row.identity));
     }
 }
 
@@ -119,57 +110,10 @@ TEST(ServiceProcessAlive, AChildCountsUntilItHasEnded)
         EXPECT_NE(identity.Id, self.Id);
         EXPECT_GE(identity.Start, self.Start) << "started after this test";
         EXPECT_LE(identity.Start, UptimeTicks());
-        EXPECT_TRUE(platform::ServiceProcessAlive(kServiceName, identity));
+        EXPECT_TRUE(platform::ServiceProcessAlive(kUnaskedName, identity));
         child.Finish();
-        EXPECT_FALSE(platform::ServiceProcessAlive(kServiceName, identity)) << "ended";
+        EXPECT_FALSE(platform::ServiceProcessAlive(kUnaskedName, identity)) << "ended";
     }
-}
-
-TEST(ServiceProcessGuard, TheLockIsItsOwnersAlone)
-{
-    test::TempDir folder;
-    const std::string lock = folder.File("ZSRService.lock");
-    const auto mode = [&] {
-        struct stat status {};
-        EXPECT_EQ(::stat(lock.c_str(), &status), 0);
-        return status.st_mode & 07777;
-    };
-
-    const mode_t before = ::umask(0);
-    {
-        platform::ServiceProcessGuard guard(folder.Folder());
-        EXPECT_TRUE(guard.Acquire(1s, 1s, [] {}));
-        EXPECT_EQ(mode(), 0600u) << "made anew, whatever the mask";
-    }
-    ::umask(before);
-
-    // An earlier version made it readable by all.
-    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
-    platform::ServiceProcessGuard guard(folder.Folder());
-    EXPECT_TRUE(guard.Acquire(1s, 1s, [] {}));
-    EXPECT_EQ(mode(), 0600u) << "narrowed by its owner";
-}
-
-// The service runs with a umask that keeps its logs from other users; the
-// state file must still reach every user's companion, also when it is made
-// anew or found narrowed.
-TEST(ServiceStatePublisher, TheStateFileIsReadableByEveryUserWhateverTheMask)
-{
-    test::TempDir folder;
-    const std::string path = ServiceStatePath(folder.Folder());
-    const auto mode = [&] {
-        struct stat status {};
-        EXPECT_EQ(::stat(path.c_str(), &status), 0);
-        return status.st_mode & 07777;
-    };
-    const mode_t before = ::umask(0027);
-    ServiceStatePublisher publisher(folder.Folder());
-    publisher.Publish(ServiceState {true, {true, 0}, {false, 2}});
-    EXPECT_EQ(mode(), 0644u) << "made anew";
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    publisher.Publish(ServiceState {true, {true, 1}, {false, 2}});
-    EXPECT_EQ(mode(), 0644u) << "rewritten over a narrowed file";
-    ::umask(before);
 }
 
 }  // namespace

@@ -6,14 +6,14 @@
 # Windows shuts out a standard user; elsewhere Wine runs every program as an
 # administrator whom nothing is refused. The session ends with the program,
 # and its temporary folder is emptied.
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$repo/build/wine-prefix}-permissions"
 
 bound=
 if [ "$(id -u)" = 0 ]; then
   bound="setpriv --bounding-set -dac_override,-dac_read_search --inh-caps -dac_override,-dac_read_search"
 fi
-$bound "$repo/scripts/wine-run.sh" "$@"
+$bound "$repo/scripts/lib/wine-run.sh" "$@"
 status=$?
 timeout 30 /usr/lib/wine/wineserver -k 2>/dev/null
 # What the program shut itself out of, it could not remove either.
