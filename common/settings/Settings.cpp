@@ -16,6 +16,8 @@ namespace {
 constexpr std::string_view kZsr = "ZSR";
 constexpr std::string_view kUpload = "Upload";
 constexpr std::string_view kDownload = "Download";
+constexpr std::string_view kLogs = "Logs";
+constexpr std::string_view kMonitor = "Monitor";
 
 // The file as it stands: empty when missing or when something that is no
 // settings file stands there (`whyIgnored` says what); nothing when it exists
@@ -54,6 +56,15 @@ void ReadDirection(const IniDocument& file, std::string_view section, DirectionS
     direction.ProxyPort = ProfileInteger(file.Value(section, "ProxyPort"), 0);
     direction.ProxyUsername = Text(file, section, "ProxyUsername", "");
     direction.ProxyPassword = UnprotectPasswordText(Text(file, section, "ProxyPassword", ""));
+}
+
+// A value other than the three known ones keeps the default, which warns.
+SizeCheck ReadSizeCheck(const std::optional<std::string>& value)
+{
+    const int32_t number = ProfileInteger(value, static_cast<int32_t>(SizeCheck::Warn));
+    if (number < static_cast<int32_t>(SizeCheck::None) || number > static_cast<int32_t>(SizeCheck::Refuse))
+        return SizeCheck::Warn;
+    return static_cast<SizeCheck>(number);
 }
 
 // Writes the keys into the held file, one after another; the file on disk
@@ -112,7 +123,13 @@ SettingsFileRead ReadSettingsFile(const std::string& path)
     ReadDirection(file, kUpload, settings.Upload);
     settings.Upload.Format = Text(file, kUpload, "Format", "*.txt");
     settings.Upload.idHeadquarters = Text(file, kUpload, "idHeadquarters", "0");
+    settings.Upload.KeepArchivedDays = ProfileInteger(file.Value(kUpload, "KeepArchivedDays"), 0);
     ReadDirection(file, kDownload, settings.Download);
+    settings.Download.CheckSize = ReadSizeCheck(file.Value(kDownload, "CheckSize"));
+    settings.Download.ProxyForAll = ProfileBoolean(file.Value(kDownload, "ProxyForAll"), false);
+    settings.Logs.MaxSizeMB = ProfileInteger(file.Value(kLogs, "MaxSizeMB"), 0);
+    settings.Logs.Keep = ProfileInteger(file.Value(kLogs, "Keep"), 5);
+    settings.Monitor.TextfileFolder = Text(file, kMonitor, "TextfileFolder", "");
     return read;
 }
 

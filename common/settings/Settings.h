@@ -21,12 +21,44 @@ struct DirectionSettings {
 struct UploadSettings : DirectionSettings {
     std::string Format = "*.txt";
     std::string idHeadquarters = "0";
+    // Archived files older than this many days are removed; 0 keeps them for ever.
+    int32_t KeepArchivedDays = 0;
 };
 
+// What a fetched file's size is held against: the list's size text.
+enum class SizeCheck : int32_t {
+    None = 0,    // not compared
+    Warn = 1,    // kept and confirmed, the difference reported
+    Refuse = 2,  // a failed fetch: removed, not confirmed, the direction paused
+};
+
+struct DownloadSettings : DirectionSettings {
+    SizeCheck CheckSize = SizeCheck::Warn;
+    // The list and the fetch go through the direction's proxy too, as the
+    // confirmation always does.
+    bool ProxyForAll = false;
+};
+
+// Bounds of the three logs; MaxSizeMB 0 lets them grow.
+struct LogsSettings {
+    int32_t MaxSizeMB = 0;
+    int32_t Keep = 5;
+};
+
+// Where the service writes its metrics for a textfile collector; empty for nowhere.
+struct MonitorSettings {
+    std::string TextfileFolder;
+};
+
+// The window writes Page and the two directions' keys; the other keys are
+// read by the service and written only by /set and the installers, and an
+// Apply keeps whatever stands in the file for them.
 struct Settings {
     int32_t Page = 0;
     UploadSettings Upload;
-    DirectionSettings Download;
+    DownloadSettings Download;
+    LogsSettings Logs;
+    MonitorSettings Monitor;
 };
 
 // The largest settings file that is read: a real one holds a few hundred

@@ -1,6 +1,6 @@
-// POSIX: syslog at LOG_ERR under the source name as its identity. Under
-// systemd (INVOCATION_ID set) the journal takes syslog already; otherwise the
-// entry is echoed to stderr.
+// POSIX: syslog under the source name as its identity, at the entry's
+// priority. Under systemd (INVOCATION_ID set) the journal takes syslog
+// already; otherwise the entry is echoed to stderr.
 #include "platform/event_log.h"
 
 #include <cstdio>
@@ -9,8 +9,19 @@
 #include <syslog.h>
 
 namespace zsr::platform {
+namespace {
 
-void ReportEventLogError(const std::string& source, const std::string& text)
+int PriorityOf(EventKind kind)
+{
+    switch (kind) {
+    case EventKind::Warning: return LOG_WARNING;
+    case EventKind::Information: return LOG_INFO;
+    case EventKind::Error: break;
+    }
+    return LOG_ERR;
+}
+
+void WriteToSyslog(const std::string& source, int priority, const std::string& text)
 {
     // openlog keeps the identity pointer until closelog, so both stay together
     // here; and the identity is the process's, so two threads with different
@@ -19,7 +30,7 @@ void ReportEventLogError(const std::string& source, const std::string& text)
         static std::mutex turn;
         const std::lock_guard<std::mutex> guard(turn);
         ::openlog(source.c_str(), LOG_PID, LOG_DAEMON);
-        ::syslog(LOG_ERR, "%s", text.c_str());
+        ::syslog(priority, "%s", text.c_str());
         ::closelog();
     }
     if (!std::getenv("INVOCATION_ID")) {
@@ -27,5 +38,14 @@ void ReportEventLogError(const std::string& source, const std::string& text)
         std::fflush(stderr);
     }
 }
+
+}  // namespace
+
+void ReportEventLogEntry(const std::string& source, const EventEntry& entry)
+{
+    WriteToSyslog(source, PriorityOf(DescriptionOf(entry.Number).Kind), entry.Text);
+}
+
+void ReportEventLogError(const std::string& source, const std::string& text) { WriteToSyslog(source, LOG_ERR, text); }
 
 }  // namespace zsr::platform

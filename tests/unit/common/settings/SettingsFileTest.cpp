@@ -2,6 +2,7 @@
 // the order and form of an Apply, what an Apply leaves alone, failures.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include "common/settings/Settings.h"
@@ -40,7 +41,7 @@ TEST(ReadSettings, NoFileGivesTheDefaults)
     TempDir dir;
     const Settings settings = ReadSettings(dir.File("Options.ini"));
     EXPECT_EQ(settings.Page, 0);
-    for (const DirectionSettings* direction : {static_cast<const DirectionSettings*>(&settings.Upload), &settings.Download}) {
+    for (const DirectionSettings* direction : {static_cast<const DirectionSettings*>(&settings.Upload), static_cast<const DirectionSettings*>(&settings.Download)}) {
         EXPECT_EQ(direction->Root, "");
         EXPECT_EQ(direction->Php, "");
         EXPECT_FALSE(direction->disable);
@@ -123,6 +124,52 @@ TEST(ReadSettings, EveryKeyWithItsType)
     EXPECT_TRUE(settings.Download.EnableProxy);
     EXPECT_EQ(settings.Download.ProxyPort, 0);
 }
+
+// The keys the service reads beyond the window's: their defaults, and a size
+// check other than 0, 1 or 2 taken as the default.
+struct ServiceKeysCase {
+    const char* name;
+    const char* file;
+    int32_t keepArchivedDays;
+    SizeCheck checkSize;
+    bool proxyForAll;
+    int32_t maxSizeMB;
+    int32_t keep;
+    const char* textfileFolder;
+};
+
+class ServiceKeys : public testing::TestWithParam<ServiceKeysCase> {};
+
+TEST_P(ServiceKeys, ReadWithTheirDefaults)
+{
+    TempDir dir;
+    WriteFileBytes(dir.File("Options.ini"), GetParam().file);
+    const Settings settings = ReadSettings(dir.File("Options.ini"));
+    EXPECT_EQ(settings.Upload.KeepArchivedDays, GetParam().keepArchivedDays);
+    EXPECT_EQ(settings.Download.CheckSize, GetParam().checkSize);
+    EXPECT_EQ(settings.Download.ProxyForAll, GetParam().proxyForAll);
+    EXPECT_EQ(settings.Logs.MaxSizeMB, GetParam().maxSizeMB);
+    EXPECT_EQ(settings.Logs.Keep, GetParam().keep);
+    EXPECT_EQ(settings.Monitor.TextfileFolder, GetParam().textfileFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ServiceKeys,
+    testing::Values(ServiceKeysCase {"none", "[Upload]\r\nRoot=C:\\in\r\n", 0, SizeCheck::Warn, false, 0, 5, ""},
+        ServiceKeysCase {"every one",
+            "[upload]\r\nKeepArchivedDays=30\r\n[download]\r\nCheckSize=2\r\nProxyForAll=1\r\n"
+            "[LOGS]\r\nMaxSizeMB=10\r\nKeep=3\r\n[Monitor]\r\nTextfileFolder=/var/lib/node-exporter\r\n",
+            30, SizeCheck::Refuse, true, 10, 3, "/var/lib/node-exporter"},
+        ServiceKeysCase {"no check", "[Download]\r\nCheckSize=0\r\n", 0, SizeCheck::None, false, 0, 5, ""},
+        ServiceKeysCase {"a size check out of range", "[Download]\r\nCheckSize=3\r\n", 0, SizeCheck::Warn, false, 0, 5, ""},
+        ServiceKeysCase {"a size check below range", "[Download]\r\nCheckSize=-1\r\n", 0, SizeCheck::Warn, false, 0, 5, ""},
+        ServiceKeysCase {"keys in the wrong section", "[Upload]\r\nCheckSize=2\r\nTextfileFolder=x\r\n[Download]\r\nKeepArchivedDays=3\r\n",
+            0, SizeCheck::Warn, false, 0, 5, ""}),
+    [](const testing::TestParamInfo<ServiceKeysCase>& info) {
+        std::string name;
+        for (const char c : std::string(info.param.name))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 TEST(WriteSettings, ApplyKeepsTheFileAndWritesTheKeysInOrder)
 {
