@@ -6,9 +6,10 @@
 
 namespace zsr {
 
-ServiceEventLog::ServiceEventLog(const std::string& programPath, Writer writer)
+ServiceEventLog::ServiceEventLog(const std::string& programPath, Writer writer, EntryWriter entryWriter)
     : m_programFileName(programPath.substr(programPath.rfind(platform::kPathSeparator) + 1))
     , m_writer(writer ? std::move(writer) : Writer(platform::ReportEventLogError))
+    , m_entryWriter(entryWriter ? std::move(entryWriter) : EntryWriter(platform::ReportEventLogEntry))
 {
 }
 
@@ -20,5 +21,7 @@ std::string ServiceFailedOnText(const std::string& operation, const std::string&
 }
 
 void ServiceEventLog::ProgramFailed(const std::string& text) const { m_writer(m_programFileName, text); }
+
+void ServiceEventLog::Report(const platform::EventEntry& entry) const { m_entryWriter(kServiceName, entry); }
 
 }  // namespace zsr

@@ -8,6 +8,7 @@
 
 #include "common/http/HttpClient.h"
 #include "common/time/Clock.h"
+#include "platform/event_log.h"
 #include "platform/event_loop.h"
 #include "service/filelist/FileListDocument.h"
 #include "service/host/ActivityIndication.h"
@@ -29,6 +30,16 @@ public:
     // configured folder it cannot enter (the frame gives the event log);
     // without one the reports are dropped.
     void SetEventLogReport(std::function<void(const std::string&)> report) { m_eventLogReport = std::move(report); }
+    // Where the numbered entries of what the directions do go (the frame
+    // gives the event log); without one they are dropped. Called on the
+    // thread the entry comes from.
+    void SetEventReport(std::function<void(const platform::EventEntry&)> report) { m_eventReport = std::move(report); }
+    // Writes an entry through the report given, if any.
+    void ReportEvent(const platform::EventEntry& entry) const
+    {
+        if (m_eventReport)
+            m_eventReport(entry);
+    }
 
     void ServiceStart();
     void ServiceStop();
@@ -75,6 +86,7 @@ private:
     const Clock& m_clock;
     const DiskSpace& m_disk;
     std::function<void(const std::string&)> m_eventLogReport;
+    std::function<void(const platform::EventEntry&)> m_eventReport;
     UploadMemory m_uploadMemory;
     // The download folder whose leftovers of interrupted fetches were removed.
     std::string m_downloadFolderCleaned;

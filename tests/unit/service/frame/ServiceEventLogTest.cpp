@@ -21,16 +21,25 @@ struct SourceCase {
 
 class ServiceEventLogTest : public ::testing::TestWithParam<SourceCase> {};
 
-TEST_P(ServiceEventLogTest, ServiceRoutinesReportUnderZSRServiceTheRestUnderTheProgramsFileName)
+TEST_P(ServiceEventLogTest, ServiceRoutinesAndNumberedEntriesReportUnderZSRServiceTheRestUnderTheProgramsFileName)
 {
     std::vector<Entry> entries;
-    const ServiceEventLog log(GetParam().programPath, [&](const std::string& source, const std::string& text) {
-        entries.emplace_back(source, text);
-    });
+    std::vector<std::pair<std::string, platform::EventNumber>> numbered;
+    const ServiceEventLog log(
+        GetParam().programPath,
+        [&](const std::string& source, const std::string& text) { entries.emplace_back(source, text); },
+        [&](const std::string& source, const platform::EventEntry& entry) {
+            entries.emplace_back(source, entry.Text);
+            numbered.emplace_back(source, entry.Number);
+        });
     log.ServiceFailed(ServiceFailedOnText("pause", "Access denied"));
     log.ProgramFailed("List index out of bounds (3)");
+    log.Report({platform::EventNumber::DownloadPaused, "The download paused", "download"});
     EXPECT_EQ(entries, (std::vector<Entry> {{"ZSRService", "Service failed on pause: Access denied"},
-                           {GetParam().expectedProgramSource, "List index out of bounds (3)"}}));
+                           {GetParam().expectedProgramSource, "List index out of bounds (3)"},
+                           {"ZSRService", "The download paused"}}));
+    EXPECT_EQ(numbered, (std::vector<std::pair<std::string, platform::EventNumber>> {
+                            {"ZSRService", platform::EventNumber::DownloadPaused}}));
 }
 
 const std::string kSeparator(1, platform::kPathSeparator);
