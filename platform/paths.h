@@ -19,4 +19,8 @@ std::string RunningProgramPath();
 // Folder of the running program, ending in kPathSeparator.
 std::string RunningProgramFolder();
 
+// Whether `path` names a file from the root, whatever the current folder:
+// "/..." on POSIX; "X:\..." (or "X:/...") or "\\server\..." on Windows.
+bool IsFullPath(const std::string& path);
+
 }  // namespace zsr::platform

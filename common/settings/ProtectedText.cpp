@@ -21,14 +21,18 @@ std::optional<std::string> ProtectPasswordText(std::string_view password)
     return std::string(kProtectedMark) + EncodeBase64(*sealed);
 }
 
-std::string UnprotectPasswordText(std::string_view stored)
+bool IsProtectedPasswordText(std::string_view stored) { return stored.substr(0, kProtectedMark.size()) == kProtectedMark; }
+
+std::optional<std::string> OpenPasswordText(std::string_view stored)
 {
-    if (stored.substr(0, kProtectedMark.size()) != kProtectedMark)
+    if (!IsProtectedPasswordText(stored))
         return std::string(stored);
     const auto sealed = DecodeBase64(stored.substr(kProtectedMark.size()));
     if (!sealed)
-        return {};
-    return platform::UnprotectForMachine(*sealed).value_or(std::string());
+        return std::nullopt;
+    return platform::UnprotectForMachine(*sealed);
 }
+
+std::string UnprotectPasswordText(std::string_view stored) { return OpenPasswordText(stored).value_or(std::string()); }
 
 }  // namespace zsr

@@ -18,4 +18,11 @@ std::optional<std::string> ProtectPasswordText(std::string_view password);
 // changed by hand) yields an empty password, never the stored text.
 std::string UnprotectPasswordText(std::string_view stored);
 
+// Whether the value carries the protected form's mark.
+bool IsProtectedPasswordText(std::string_view stored);
+
+// As UnprotectPasswordText, but nothing for a protected value that does not
+// open here, so a caller can tell it from an empty password.
+std::optional<std::string> OpenPasswordText(std::string_view stored);
+
 }  // namespace zsr

@@ -8,6 +8,7 @@
 #include "common/settings/IniDocument.h"
 #include "common/settings/ProfileNumber.h"
 #include "common/settings/ProtectedText.h"
+#include "common/settings/SettingsWriter.h"
 #include "platform/safe_file.h"
 
 namespace zsr {
@@ -18,28 +19,6 @@ constexpr std::string_view kUpload = "Upload";
 constexpr std::string_view kDownload = "Download";
 constexpr std::string_view kLogs = "Logs";
 constexpr std::string_view kMonitor = "Monitor";
-
-// The file as it stands: empty when missing or when something that is no
-// settings file stands there (`whyIgnored` says what); nothing when it exists
-// but cannot be read, so its lines cannot be kept.
-std::optional<IniDocument> LoadDocument(const std::string& path, std::string& whyIgnored, bool* refused = nullptr)
-{
-    std::string bytes;
-    const platform::FileResult result = platform::ReadSmallFile(path, bytes, kSettingsFileLimit);
-    whyIgnored.clear();
-    if (refused)
-        *refused = result.status == platform::FileStatus::Refused;
-    switch (result.status) {
-    case platform::FileStatus::Ok: return IniDocument(bytes);
-    case platform::FileStatus::Missing: return IniDocument();
-    case platform::FileStatus::NotRegular: whyIgnored = "not a regular file"; return IniDocument();
-    case platform::FileStatus::TooLarge:
-        whyIgnored = "larger than " + std::to_string(kSettingsFileLimit) + " bytes";
-        return IniDocument();
-    case platform::FileStatus::LinkToLink: whyIgnored = "a link to another link"; return IniDocument();
-    default: whyIgnored = result.systemText; return std::nullopt;
-    }
-}
 
 std::string Text(const IniDocument& file, std::string_view section, std::string_view key, std::string_view defaultValue)
 {
@@ -67,57 +46,21 @@ SizeCheck ReadSizeCheck(const std::optional<std::string>& value)
     return static_cast<SizeCheck>(number);
 }
 
-// Writes the keys into the held file, one after another; the file on disk
-// changes only through Commit, as a whole.
-class SettingsWriter {
-public:
-    SettingsWriter(const std::string& path, IniDocument file) : m_path(path), m_file(std::move(file)) {}
-
-    void Write(std::string_view section, std::string_view key, std::string_view value) { m_file.SetValue(section, key, value); }
-
-    // A password the system will not protect is not written in the clear:
-    // the keys before it reach the file, then writing stops there.
-    void WritePassword(std::string_view section, std::string_view password)
-    {
-        const auto stored = ProtectPasswordText(password);
-        if (!stored) {
-            Commit();
-            throw Failure();
-        }
-        Write(section, "ProxyPassword", *stored);
-    }
-
-    void WriteProxy(std::string_view section, const DirectionSettings& direction)
-    {
-        Write(section, "EnableProxy", ProfileBooleanText(direction.EnableProxy));
-        Write(section, "ProxyServer", direction.ProxyServer);
-        Write(section, "ProxyPort", ProfileIntegerText(direction.ProxyPort));
-        Write(section, "ProxyUsername", direction.ProxyUsername);
-        WritePassword(section, direction.ProxyPassword);
-    }
-
-    // Flushed to disk and put in place by a rename: a crash leaves the old
-    // file or the new one, never a torn one.
-    void Commit()
-    {
-        if (platform::ReplaceWholeFile(m_path, m_file.Bytes(), platform::FileRights::AdministratorsOnly).status
-            != platform::FileStatus::Ok)
-            throw Failure();
-    }
-
-    Error Failure() const { return Error("Unable to write to " + m_path); }
-
-private:
-    const std::string& m_path;
-    IniDocument m_file;
-};
+void WriteProxy(SettingsWriter& writer, std::string_view section, const DirectionSettings& direction)
+{
+    writer.Write(section, "EnableProxy", ProfileBooleanText(direction.EnableProxy));
+    writer.Write(section, "ProxyServer", direction.ProxyServer);
+    writer.Write(section, "ProxyPort", ProfileIntegerText(direction.ProxyPort));
+    writer.Write(section, "ProxyUsername", direction.ProxyUsername);
+    writer.WritePassword(section, direction.ProxyPassword);
+}
 
 }  // namespace
 
 SettingsFileRead ReadSettingsFile(const std::string& path)
 {
     SettingsFileRead read;
-    const IniDocument file = LoadDocument(path, read.whyIgnored, &read.refused).value_or(IniDocument());
+    const IniDocument file = LoadSettingsDocument(path, read.whyIgnored, &read.refused).value_or(IniDocument());
     Settings& settings = read.settings;
     settings.Page = ProfileInteger(file.Value(kZsr, "Page"), 0);
     ReadDirection(file, kUpload, settings.Upload);
@@ -146,7 +89,7 @@ void WriteSettings(const std::string& path, const Settings& settings, bool write
     // A file that exists but cannot be read cannot keep its other lines:
     // the first key already fails. A pipe or an oversized file is replaced.
     std::string ignored;
-    std::optional<IniDocument> file = LoadDocument(path, ignored);
+    std::optional<IniDocument> file = LoadSettingsDocument(path, ignored);
     if (!file)
         throw Error("Unable to write to " + path);
     SettingsWriter writer(path, std::move(*file));
@@ -160,12 +103,12 @@ void WriteSettings(const std::string& path, const Settings& settings, bool write
     writer.Write(kUpload, "Format", upload.Format);
     if (writeHeadquartersId)
         writer.Write(kUpload, "idHeadquarters", upload.idHeadquarters);
-    writer.WriteProxy(kUpload, upload);
+    WriteProxy(writer, kUpload, upload);
 
     const DirectionSettings& download = settings.Download;
     writer.Write(kDownload, "Root", download.Root);
     writer.Write(kDownload, "Php", download.Php);
-    writer.WriteProxy(kDownload, download);
+    WriteProxy(writer, kDownload, download);
 
     writer.Commit();
 }

@@ -22,4 +22,6 @@ std::string RunningProgramFolder()
     return path.substr(0, path.rfind('/') + 1);
 }
 
+bool IsFullPath(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
 }  // namespace zsr::platform

@@ -21,4 +21,12 @@ std::string RunningProgramFolder()
     return path.substr(0, path.find_last_of("\\/") + 1);
 }
 
+bool IsFullPath(const std::string& path)
+{
+    const auto separator = [&path](size_t index) { return index < path.size() && (path[index] == '\\' || path[index] == '/'); };
+    const bool driveLetter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))
+        && path[1] == ':' && separator(2);
+    return driveLetter || (separator(0) && separator(1));
+}
+
 }  // namespace zsr::platform
