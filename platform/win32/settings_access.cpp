@@ -42,7 +42,7 @@ std::string AccountName(PSID sid)
     SID_NAME_USE use {};
     if (!LookupAccountSidA(nullptr, sid, name, &nameLength, domain, &domainLength, &use))
         return SidText(sid);
-    return domainLength > 0 ? std::string(domain) + "\\" + name : std::string(name);
+    return domain[0] != '\0' ? std::string(domain) + "\\" + name : std::string(name);
 }
 
 std::string ProcessUserSid()

@@ -1,7 +1,8 @@
 // ZOFASentrelConfig.exe as a program under Wine: one copy per logon (a second
 // start ends at once without a window), a start with SW_HIDE still shows the
-// window, Esc ends the program, both directions off end it at start, and the
-// program file carries its manifest, icon and version.
+// window, Esc ends the program, both directions off end it at start, /set
+// writes while a window is open and answers through its standard output, and
+// the program file carries its manifest, icon and version.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,13 +10,16 @@
 #include <vector>
 
 #include "config/win32/ControlIds.h"
+#include "tests/support/PasswordsOpened.h"
 #include "tests/support/TempDir.h"
 #include "tests/windows/config/WindowDriver.h"
 
 namespace zsr::config::win32::test {
 namespace {
 
+using zsr::test::ReadFileBytes;
 using zsr::test::TempDir;
+using zsr::test::WithPasswordsOpened;
 using zsr::test::WriteFileBytes;
 
 const std::string kProgram = WindowsPath(ZSR_CONFIG_EXE);
@@ -73,6 +77,54 @@ public:
     bool ok = false;
     PROCESS_INFORMATION info {};
 };
+
+// A run of the program with its standard input and output on pipes: what it
+// wrote, and its exit code.
+struct PipedRun {
+    long exitCode = -1;
+    std::string output;
+};
+
+PipedRun RunWithPipes(const std::string& program, const std::string& arguments, const std::string& input)
+{
+    SECURITY_ATTRIBUTES inherited {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE inputRead = nullptr, inputWrite = nullptr, outputRead = nullptr, outputWrite = nullptr;
+    PipedRun run;
+    if (!CreatePipe(&inputRead, &inputWrite, &inherited, 0) || !CreatePipe(&outputRead, &outputWrite, &inherited, 0))
+        return run;
+    SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inputRead;
+    startup.hStdOutput = outputWrite;
+    startup.hStdError = outputWrite;
+    PROCESS_INFORMATION info {};
+    std::string commandLine = "\"" + program + "\" " + arguments;
+    const bool started =
+        CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+    CloseHandle(inputRead);
+    CloseHandle(outputWrite);
+    DWORD written = 0;
+    WriteFile(inputWrite, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+    CloseHandle(inputWrite);
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(outputRead, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        run.output.append(buffer, got);
+    CloseHandle(outputRead);
+    if (!started)
+        return run;
+    if (WaitForSingleObject(info.hProcess, 30000) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(info.hProcess, &code);
+        run.exitCode = static_cast<long>(code);
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return run;
+}
 
 class ConfigProgram : public ::testing::Test {
 protected:
@@ -144,6 +196,31 @@ TEST_F(ConfigProgram, BothDirectionsOffEndsAtStartWithoutAWindow)
     ASSERT_TRUE(started.ok);
     EXPECT_EQ(started.EndsWithin(30000), 0);
     EXPECT_TRUE(ConfigWindows().empty());
+}
+
+TEST_F(ConfigProgram, SetWritesWhileAWindowIsOpenAndAnswersThroughItsOutput)
+{
+    WriteFileBytes(folder.File("Options.ini"), "[Upload]\r\nPhp=http://old/u.php\r\n");
+    Started window(program);
+    ASSERT_TRUE(window.ok);
+    const HWND shown = WaitForWindow();
+    ASSERT_TRUE(shown);
+
+    const PipedRun refused = RunWithPipes(program, "/set SITEID=0421 SERVER=x", "");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.output, "SERVER: not a setting name\nNothing was written.\n");
+    EXPECT_EQ(ReadFileBytes(folder.File("Options.ini")), "[Upload]\r\nPhp=http://old/u.php\r\n");
+
+    const PipedRun written =
+        RunWithPipes(program, "/set \"UPLOADDIR=C:\\Data In\\\\\" SITEID=0421 UPLOADPROXYPASSWORD=-", "secret\r\n");
+    EXPECT_EQ(written.exitCode, 0);
+    EXPECT_EQ(written.output, "");
+    EXPECT_EQ(WithPasswordsOpened(ReadFileBytes(folder.File("Options.ini"))),
+        "[Upload]\r\nPhp=http://old/u.php\r\nRoot=C:\\Data In\\\r\nidHeadquarters=0421\r\nProxyPassword=<secret>\r\n");
+    EXPECT_TRUE(IsWindow(shown)) << "the window stays open";
+
+    PostMessageA(shown, WM_CLOSE, 0, 0);
+    EXPECT_EQ(window.EndsWithin(30000), 0);
 }
 
 TEST(ConfigProgramFile, CarriesManifestIconAndVersion)
