@@ -1,7 +1,13 @@
 # Release artefacts a user installs: the Debian package (CPack, DEB) on Linux,
-# the NSIS setup program (makensis, target "setup") in the Windows build.
+# the NSIS setup program (makensis, target "setup") and the Windows Installer
+# package (wixl, target "msi") in the Windows build.
 if(WIN32)
+  # The Windows Installer package's upgrade code, the same for every version:
+  # by it a newer package replaces an older one, and the setup program finds
+  # an installed package.
+  set(ZSR_MSI_UPGRADE_CODE E60A0A95-F8A4-4C0B-B844-CFC368E8BB38)
   include(${CMAKE_CURRENT_LIST_DIR}/WindowsSetup.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsMsi.cmake)
   return()
 endif()
 

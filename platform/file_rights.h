@@ -30,4 +30,14 @@ enum class FileRights {
 // done, otherwise the system's reason.
 std::optional<std::string> RestrictToAdministrators(const std::string& path);
 
+// Windows: makes the Administrators the owner of the programs' folder and
+// gives it the rights of Program Files (the system and the administrators
+// change it, users read and run), protected from what the folder above
+// grants; everything already in it gets the same owner and keeps only what
+// the folder passes on. The owner is taken first, so that a folder whose
+// creator shut the administrators out is reset too. Nothing when done,
+// otherwise "The rights of <path> could not be set (error <number>)." for the
+// first that failed.
+std::optional<std::string> SecureProgramFolder(const std::string& folder);
+
 }  // namespace zsr::platform
