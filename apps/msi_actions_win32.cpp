@@ -12,6 +12,8 @@
 //   ZsrWriteSettings (as the system) a kept Options.ini restricted, then the
 //                               names written by /set; a refused value fails
 //                               the install, which is rolled back
+//   ZsrQuoteServicePath (as the system) the registered service's program
+//                               path in quotes, as /install registers it
 // Every text reaches the installer's log; none carries a password.
 #include <windows.h>
 #include <msi.h>
@@ -186,6 +188,7 @@ extern "C" __declspec(dllexport) UINT __stdcall ZsrPrepare(MSIHANDLE install)
     }
     MsiSetPropertyA(install, "ZsrStopPrograms", folder.c_str());
     MsiSetPropertyA(install, "ZsrSecureFolder", folder.c_str());
+    MsiSetPropertyA(install, "ZsrQuoteServicePath", folder.c_str());
     MsiSetPropertyA(install, "ZsrWriteSettings", Pack(settings).c_str());
     return ERROR_SUCCESS;
 }
@@ -234,5 +237,27 @@ extern "C" __declspec(dllexport) UINT __stdcall ZsrWriteSettings(MSIHANDLE insta
     if (exitCode != zsr::config::kSetWritten)
         return Fail(install, "The settings were not written: " + output);
     Log(install, "Settings written to " + settings);
+    return ERROR_SUCCESS;
+}
+
+// Windows Installer registers the path in quotes; Wine's does not. Unquoted,
+// a path with blanks could start "C:\Program.exe" as the system.
+extern "C" __declspec(dllexport) UINT __stdcall ZsrQuoteServicePath(MSIHANDLE install)
+{
+    const std::string command =
+        "\"" + Property(install, "CustomActionData") + zsr::ProgramFileName(zsr::kServiceProgram) + "\"";
+    const SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    const SC_HANDLE service = manager ? OpenServiceA(manager, zsr::kServiceName, SERVICE_CHANGE_CONFIG) : nullptr;
+    const bool changed = service
+        && ChangeServiceConfigA(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, command.c_str(), nullptr,
+            nullptr, nullptr, nullptr, nullptr, nullptr);
+    const DWORD error = GetLastError();
+    if (service)
+        CloseServiceHandle(service);
+    if (manager)
+        CloseServiceHandle(manager);
+    if (!changed)
+        return Fail(install, std::string("The path of ") + zsr::kServiceName + " could not be set (error "
+            + std::to_string(error) + ").");
     return ERROR_SUCCESS;
 }

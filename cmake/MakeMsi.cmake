@@ -57,12 +57,14 @@ endforeach()
 
 # The order the setup program keeps: the remembered folder and tray choice
 # before costing; the folder checked once it is known; an older version
-# removed whole before anything of this one is installed; the programs'
-# processes ended after the service stops; the folder's rights, then the
-# settings, once the files are in place and before the service starts.
+# removed before anything of this one is installed, inside the same
+# transaction, so a failed upgrade (a refused value) gives the older version
+# back; the programs' processes ended after the service stops; the folder's
+# rights, then the settings, once the files are in place and before the
+# service starts, which is registered with its path in quotes first.
 foreach(place "ZsrUseRememberedFolder 51" "ZsrUseRememberedTray 52" "ZsrTrayByDefault 53" "ZsrCheckFolder 1010"
-    "RemoveExistingProducts 1410" "ZsrPrepare 1420" "ZsrStopPrograms 1910" "ZsrSecureFolder 4010"
-    "ZsrWriteSettings 4020")
+    "RemoveExistingProducts 1510" "ZsrPrepare 1420" "ZsrStopPrograms 1910" "ZsrSecureFolder 4010"
+    "ZsrWriteSettings 4020" "ZsrQuoteServicePath 5810")
   separate_arguments(place)
   list(GET place 0 action)
   list(GET place 1 number)

@@ -15,6 +15,7 @@ add_custom_command(OUTPUT ${zsr_setup}
   COMMAND ${CMAKE_STRIP} ${zsr_setup_programs}/ZOFASentrelService.exe ${zsr_setup_programs}/ZOFASentrelConfig.exe
     ${zsr_setup_programs}/ZOFASentrelTray.exe ${zsr_setup_programs}/ZOFASentrelSettingsRights.exe
   COMMAND ${ZSR_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DPROGRAMS=${zsr_setup_programs} -DOUTFILE=${zsr_setup}
+    -DUPGRADE_CODE=${ZSR_MSI_UPGRADE_CODE}
     ${PROJECT_SOURCE_DIR}/packaging/windows/ZOFASentrelSetup.nsi
   DEPENDS ZOFASentrelService ZOFASentrelConfig ZOFASentrelTray ZOFASentrelSettingsRights ${PROJECT_SOURCE_DIR}/packaging/windows/ZOFASentrelSetup.nsi
   COMMENT "Making ZOFASentrelSetup-${PROJECT_VERSION}.exe"

@@ -1,6 +1,8 @@
 ; The Windows setup program: the service, the configuration program and the
 ; tray companion in one folder; registers and starts the service.
 ; Built by the "setup" target: makensis -DVERSION=... -DPROGRAMS=... -DOUTFILE=...
+; -DUPGRADE_CODE=... (the Windows Installer package's, which it refuses to
+; install over).
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -11,6 +13,8 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ZOFA Sentrel"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define TRAY_RUN_VALUE "ZOFA Sentrel tray"
+; Where the settings live, for both installers; kept with the settings.
+!define SETTINGS_KEY "Software\ZOFA Sentrel"
 ; How long the service's process may take to end after a stop request, in ms.
 !define STOP_BOUND_MS 30000
 
@@ -162,21 +166,171 @@ Function RestrictSettingsFile
   done:
 FunctionEnd
 
+; The settings given on the command line ("/SITEID=0421"), as arguments of
+; "ZOFASentrelConfig /set"; empty when none is given.
+Var SettingsArguments
+
+; The text on the stack as one argument of a command line, as the programs'
+; C runtime reads it: in quotes, a quote inside after a backslash, and the
+; backslashes before a quote or the end doubled ("C:\Data\" stays itself).
+Function QuoteArgument
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  StrCpy $4 '"'
+  StrCpy $1 0
+  StrCpy $3 0  ; backslashes just copied
+  ${Do}
+    StrCpy $2 $0 1 $1
+    ${IfThen} $2 == "" ${|} ${ExitDo} ${|}
+    ${If} $2 == '"'
+      ${For} $5 1 $3
+        StrCpy $4 "$4\"
+      ${Next}
+      StrCpy $4 '$4\"'
+      StrCpy $3 0
+    ${Else}
+      ${If} $2 == "\"
+        IntOp $3 $3 + 1
+      ${Else}
+        StrCpy $3 0
+      ${EndIf}
+      StrCpy $4 "$4$2"
+    ${EndIf}
+    IntOp $1 $1 + 1
+  ${Loop}
+  ${For} $5 1 $3
+    StrCpy $4 "$4\"
+  ${Next}
+  StrCpy $0 '$4"'
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; $6: one argument of the command line; when it is "/NAME=value", adds
+; "NAME=value" to $SettingsArguments.
+!macro SettingName NAME
+  StrLen $7 "/${NAME}="
+  StrCpy $8 $6 $7
+  ${If} $8 == "/${NAME}="
+    StrCpy $8 $6 "" $7
+    Push "${NAME}=$8"
+    Call QuoteArgument
+    Pop $8
+    StrCpy $SettingsArguments "$SettingsArguments $8"
+  ${EndIf}
+!macroend
+
+; The names of "ZOFASentrelConfig /set", each taken as "/NAME=value" (in
+; quotes when the value holds blanks), the arguments split by the rules the
+; programs read theirs with (CommandLineToArgvW). The process's own command
+; line, which $CMDLINE would break up inside System::Call.
+Function CollectSettingNames
+  StrCpy $SettingsArguments ""
+  System::Call 'kernel32::GetCommandLineW() p.r0'
+  System::Call 'shell32::CommandLineToArgvW(p r0, *i .r1) p.r0'
+  ${If} $0 P= 0
+    Return
+  ${EndIf}
+  StrCpy $2 1
+  ${While} $2 < $1
+    IntOp $3 $2 * 8
+    IntPtrOp $4 $0 + $3
+    System::Call '*$4(p .r5)'
+    System::Call 'kernel32::lstrcpynW(w .r6, p r5, i ${NSIS_MAX_STRLEN})'
+    !insertmacro SettingName UPLOADURL
+    !insertmacro SettingName DOWNLOADURL
+    !insertmacro SettingName UPLOADDIR
+    !insertmacro SettingName DOWNLOADDIR
+    !insertmacro SettingName FILEMASK
+    !insertmacro SettingName SITEID
+    !insertmacro SettingName UPLOAD
+    !insertmacro SettingName DOWNLOAD
+    !insertmacro SettingName UPLOADPROXY
+    !insertmacro SettingName UPLOADPROXYAUTH
+    !insertmacro SettingName UPLOADPROXYUSER
+    !insertmacro SettingName UPLOADPROXYPASSWORD
+    !insertmacro SettingName DOWNLOADPROXY
+    !insertmacro SettingName DOWNLOADPROXYAUTH
+    !insertmacro SettingName DOWNLOADPROXYUSER
+    !insertmacro SettingName DOWNLOADPROXYPASSWORD
+    !insertmacro SettingName TEXTFILEFOLDER
+    !insertmacro SettingName CHECKSIZE
+    !insertmacro SettingName DOWNLOADPROXYFORALL
+    !insertmacro SettingName LOGMAXSIZEMB
+    !insertmacro SettingName LOGKEEP
+    !insertmacro SettingName KEEPARCHIVEDDAYS
+    !insertmacro SettingName CONFIGFILE
+    IntOp $2 $2 + 1
+  ${EndWhile}
+  System::Call 'kernel32::LocalFree(p r0)'
+FunctionEnd
+
+; The settings given on the command line, written by the configuration
+; program's /set before the service starts. A refused value writes none of
+; them: the service starts with the settings it had, and the setup ends with
+; exit code 2.
+Function WriteGivenSettings
+  ${If} $SettingsArguments == ""
+    Return
+  ${EndIf}
+  DetailPrint "Writing the settings given on the command line"
+  nsExec::ExecToStack '"$INSTDIR\ZOFASentrelConfig.exe" /set$SettingsArguments'
+  Pop $0
+  Pop $1
+  ${If} $0 != 0
+    DetailPrint "$1"
+    MessageBox MB_OK|MB_ICONEXCLAMATION "The settings given on the command line were not written:$\r$\n$1" /SD IDOK
+    SetErrorLevel 2
+  ${EndIf}
+FunctionEnd
+
 Function .onInit
   SetRegView 64
   SetShellVarContext all
+  ; The Windows Installer package of this product, found by its upgrade code:
+  ; two installers would own one folder and one service.
+  System::Call 'msi::MsiEnumRelatedProductsW(w "{${UPGRADE_CODE}}", i 0, i 0, w .r1) i.r0'
+  ${If} $0 == 0
+    MessageBox MB_OK|MB_ICONSTOP "ZOFA Sentrel is installed from its Windows Installer package. Remove it first in Add/Remove Programs, or with msiexec /x $1 /qn, which keeps the settings and the logs; then run this setup, which takes them over in the same folder." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+  ; Without an install of its own, the folder where the package kept the
+  ; settings, unless another was chosen with /D=.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $1 HKLM "${SETTINGS_KEY}" "InstallDir"
+  ${If} $0 == ""
+  ${AndIf} $1 != ""
+  ${AndIf} $INSTDIR == "$PROGRAMFILES64\${PRODUCT}"
+    StrCpy $INSTDIR $1
+    StrCpy $2 $INSTDIR 1 -1
+    ${IfThen} $2 == "\" ${|} StrCpy $INSTDIR $INSTDIR -1 ${|}
+  ${EndIf}
+  Call CollectSettingNames
 FunctionEnd
 
 ; $R0: 1 when $INSTDIR may take the programs: missing, empty, or our own
-; install (the folder the Add/Remove Programs entry names, or the default
-; folder in Program Files, which only administrators can fill). Any other
-; folder may hold files a user planted: the service, as the system account,
-; would load DLLs and read settings from there.
+; install (the folder the Add/Remove Programs entry names, the folder either
+; installer keeps the settings in, or the default folder in Program Files,
+; which only administrators can fill). Any other folder may hold files a
+; user planted: the service, as the system account, would load DLLs and read
+; settings from there.
 Function ChosenFolderUsable
   StrCpy $R0 1
   IfFileExists "$INSTDIR\*.*" 0 done
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   StrCmp $0 "$INSTDIR" done
+  ReadRegStr $0 HKLM "${SETTINGS_KEY}" "InstallDir"
+  StrCmp $0 "$INSTDIR" done
+  StrCmp $0 "$INSTDIR\" done
   StrCmp "$PROGRAMFILES64\${PRODUCT}" "$INSTDIR" done
   FindFirst $1 $2 "$INSTDIR\*.*"
   ${DoWhile} $2 != ""
@@ -299,6 +453,8 @@ Section "Install"
   !insertmacro InstallProgram ZOFASentrelTray.exe
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   Call RestrictSettingsFile
+  Call WriteGivenSettings
+  WriteRegStr HKLM "${SETTINGS_KEY}" "InstallDir" "$INSTDIR"
 
   CreateShortcut "$SMPROGRAMS\ZOFA Sentrel configuration.lnk" "$INSTDIR\ZOFASentrelConfig.exe"
   WriteRegStr HKLM "${RUN_KEY}" "${TRAY_RUN_VALUE}" '"$INSTDIR\ZOFASentrelTray.exe"'
@@ -370,6 +526,7 @@ Section "Uninstall"
     Delete "$INSTDIR\Upload.log"
     Delete "$INSTDIR\Download.log"
     Delete "$INSTDIR\Error.log"
+    DeleteRegKey HKLM "${SETTINGS_KEY}"
   keep:
   RMDir "$INSTDIR"
 SectionEnd
