@@ -2,9 +2,12 @@
 // carried in the package and never installed. What the setup program does in
 // its script, the package does here, in the same order:
 //   ZsrCheckFolder   (at once)  the chosen folder is empty or our own install
-//   ZsrPrepare       (at once)  hands the folder and the given setting names
-//                               to the actions below, which cannot read
-//                               properties themselves
+//   ZsrPrepare       (at once)  checks the given setting names and values,
+//                               so a refused one fails the install before
+//                               anything changes (an upgrade leaves the
+//                               installed version as it was); hands the
+//                               folder and the names to the actions below,
+//                               which cannot read properties themselves
 //   ZsrStopPrograms  (as the system, install and removal) waits for the
 //                               stopped service's process, ends the tray
 //                               companions of every session
@@ -176,16 +179,42 @@ extern "C" __declspec(dllexport) UINT __stdcall ZsrCheckFolder(MSIHANDLE install
                          "Choose an empty folder.");
 }
 
-extern "C" __declspec(dllexport) UINT __stdcall ZsrPrepare(MSIHANDLE install)
+namespace {
+
+// The "NAME=value" of each setting name given as a property.
+std::vector<std::string> GivenSettings(MSIHANDLE install)
 {
-    const std::string folder = AsFolder(Property(install, "INSTALLDIR"));
-    std::vector<std::string> settings {folder};
+    std::vector<std::string> given;
     for (const zsr::config::SettingName& name : zsr::config::kSettingNames) {
         const std::string property(name.name);
         const std::string value = Property(install, property.c_str());
         if (!value.empty())
-            settings.push_back(property + "=" + value);
+            given.push_back(property + "=" + value);
     }
+    return given;
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) UINT __stdcall ZsrPrepare(MSIHANDLE install)
+{
+    const std::string folder = AsFolder(Property(install, "INSTALLDIR"));
+    const std::vector<std::string> given = GivenSettings(install);
+    if (Property(install, "REMOVE") != "ALL") {
+        const std::vector<std::string> refused = zsr::config::RefusedNamesAndValues(given);
+        if (!refused.empty())
+            return Fail(install, "The settings were not written: " + Lines(refused) + "Nothing was written.");
+    }
+    std::vector<std::string> settings {folder};
+    settings.insert(settings.end(), given.begin(), given.end());
     MsiSetPropertyA(install, "ZsrStopPrograms", folder.c_str());
     MsiSetPropertyA(install, "ZsrSecureFolder", folder.c_str());
     MsiSetPropertyA(install, "ZsrQuoteServicePath", folder.c_str());

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <set>
+#include <sstream>
 #include <variant>
 
 #include "base/Error.h"
@@ -43,11 +44,13 @@ std::optional<std::string> ReadFailure(const platform::FileResult& result, const
     }
 }
 
-// CONFIGFILE's bytes, or why it is refused.
-std::variant<std::string, Refusal> ReadPreparedFile(const std::string& path, const std::string& settingsPath)
+// CONFIGFILE's bytes (empty unless `read`), or why it is refused.
+std::variant<std::string, Refusal> ReadPreparedFile(const std::string& path, const std::string& settingsPath, bool read)
 {
     if (!platform::IsFullPath(path))
         return Refusal {"not a full path"};
+    if (!read)
+        return std::string();
     if (const auto why = platform::OthersMayChange(path, settingsPath))
         return Refusal {"users other than the administrators may change it: " + *why};
     std::string bytes;
@@ -70,7 +73,8 @@ std::optional<std::string> NextInputLine(std::istream& input)
     return line;
 }
 
-Request CheckArguments(const std::vector<std::string>& arguments, const SetCommandParts& parts)
+// Every argument checked; a prepared file is read only when `readFiles`.
+Request CheckArguments(const std::vector<std::string>& arguments, const SetCommandParts& parts, bool readFiles)
 {
     Request request;
     std::set<std::string_view> given;
@@ -100,7 +104,7 @@ Request CheckArguments(const std::vector<std::string>& arguments, const SetComma
             value = *line;
         }
         if (name->kind == NameKind::ConfigFile) {
-            auto prepared = ReadPreparedFile(value, parts.settingsPath);
+            auto prepared = ReadPreparedFile(value, parts.settingsPath, readFiles);
             if (auto* refusal = std::get_if<Refusal>(&prepared))
                 request.refusals.push_back(label + ": " + refusal->why);
             else
@@ -122,6 +126,12 @@ Request CheckArguments(const std::vector<std::string>& arguments, const SetComma
 
 bool IsSetCommand(std::string_view firstArgument) { return EqualsIgnoringCase(firstArgument, "/set"); }
 
+std::vector<std::string> RefusedNamesAndValues(const std::vector<std::string>& arguments)
+{
+    std::istringstream noInput;
+    return CheckArguments(arguments, {std::string(), noInput, [](const std::string&) {}}, false).refusals;
+}
+
 int RunSetCommand(const std::vector<std::string>& arguments, const SetCommandParts& parts)
 {
     if (arguments.empty()) {
@@ -132,7 +142,7 @@ int RunSetCommand(const std::vector<std::string>& arguments, const SetCommandPar
         parts.write(std::string(kSettingsNeedAdministrator) + "\n");
         return kSetNotWritten;
     }
-    const Request request = CheckArguments(arguments, parts);
+    const Request request = CheckArguments(arguments, parts, true);
     if (!request.refusals.empty()) {
         for (const std::string& refusal : request.refusals)
             parts.write(refusal + "\n");

@@ -37,4 +37,9 @@ bool IsSetCommand(std::string_view firstArgument);
 // Runs /set with the arguments after "/set".
 int RunSetCommand(const std::vector<std::string>& arguments, const SetCommandParts& parts);
 
+// The refusals of the names and values alone ("NAME: why" each, as /set
+// prints them), without reading a prepared file or standard input: what an
+// installer checks before it changes anything.
+std::vector<std::string> RefusedNamesAndValues(const std::vector<std::string>& arguments);
+
 }  // namespace zsr::config

@@ -128,6 +128,8 @@ check "a value with blanks and a trailing separator arrives whole" grep -qxF $'R
 
 # --- Upgrade over a changed Options.ini.
 printf '[ZSR]\r\nPage=1\r\n[Upload]\r\nFormat=*.upgrade\r\n' >"$folder/Options.ini"
+# As an older version left it, open to every user.
+chmod 0644 "$folder/Options.ini"
 cp "$folder/Options.ini" build/windows/setup-options-before.ini
 # Who may open it, in words (one entry a line). Wine keeps no DACL of its own:
 # it shows one made from the file's Unix mode, with the administrators as
@@ -207,7 +209,10 @@ for source in ZSRService ZOFASentrelService.exe; do
   check "package: event source $source takes errors, warnings and information" [ "$(reg_value "$source_key" TypesSupported)" = 0x7 ]
 done
 check "package: tray companion at log-on" [ "$(reg_value "$run_key" "ZOFA Sentrel tray")" = "\"C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelTray.exe\"" ]
-check "package: Start-menu shortcut" test -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ZOFA Sentrel configuration.lnk"
+# Wine's msiexec resolves ProgramMenuFolder to the installing user's Start
+# menu even for a per-machine package; Windows Installer to the common one.
+user_start_menu="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+check "package: Start-menu shortcut (the user's, under Wine)" test -f "$user_start_menu/ZOFA Sentrel configuration.lnk"
 
 # --- The setup refuses to install over the package (found by its upgrade code).
 check "the setup refuses to install over the package with exit code 2" exits_with 2 timeout 300 $wine "$setup" /S
@@ -221,6 +226,7 @@ check "package removal: programs gone" test ! -e "$folder/ZOFASentrelService.exe
   -a ! -e "$folder/ZOFASentrelTray.exe"
 check "package removal: settings kept" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
 check "package removal: tray log-on entry gone" [ -z "$(reg_value "$run_key" "ZOFA Sentrel tray")" ]
+check "package removal: Start-menu shortcut gone" test ! -e "$user_start_menu/ZOFA Sentrel configuration.lnk"
 
 # --- Settings as properties, the deployment's msiexec line.
 password='Pr0xy pass;word'
@@ -299,7 +305,7 @@ check "a refused value fails the newer package" msiexec_exits_with 1603 /i "$new
   UPLOADURL=ftp://127.0.0.1/u.php
 check "the log names the refused name" grep -qF 'UPLOADURL: not an address that begins with http:// or https://' \
   "$WINEPREFIX/drive_c/refused.log"
-check "refused: the older version is back" cmp -s "$agent/ZOFASentrelService.exe" build/windows/msi-programs/ZOFASentrelService.exe
+check "refused: the installed version stays" cmp -s "$agent/ZOFASentrelService.exe" build/windows/msi-programs/ZOFASentrelService.exe
 check "refused: no setting changed" cmp -s "$agent/Options.ini" build/windows/setup-options-agent.ini
 check "refused: the service still registered" [ "$(reg_value "$service_key" Start)" = 0x2 ]
 check "the newer package without properties" msiexec_exits_with 0 /i "$newer_package" /qn

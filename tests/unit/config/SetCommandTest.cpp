@@ -266,6 +266,17 @@ TEST(SetCommand, ASettingsFileThatCannotBeWrittenEndsWithTwo)
     EXPECT_EQ(output, "Unable to write to " + settings + "\n");
 }
 
+// What an installer checks before it changes anything: the names and the
+// values, not a prepared file, which only the write reads.
+TEST(SetCommand, NamesAndValuesAloneAreCheckedWithoutReadingAFile)
+{
+    EXPECT_EQ(RefusedNamesAndValues({"UPLOADURL=ftp://s/u.php", "CONFIGFILE=" + TempDir().File("missing.ini"), "SITEID=1"}),
+        std::vector<std::string> {"UPLOADURL: not an address that begins with http:// or https://"});
+    EXPECT_EQ(RefusedNamesAndValues({"CONFIGFILE=Options.ini", "SERVER=x"}),
+        (std::vector<std::string> {"CONFIGFILE: not a full path", "SERVER: not a setting name"}));
+    EXPECT_TRUE(RefusedNamesAndValues({"UPLOADURL=https://s/u.php", "UPLOADPROXY=[::1]:3128"}).empty());
+}
+
 TEST(SetCommand, IsAskedForByItsFirstArgumentInAnyCase)
 {
     EXPECT_TRUE(IsSetCommand("/set"));
