@@ -169,6 +169,9 @@ FunctionEnd
 ; The settings given on the command line ("/SITEID=0421"), as arguments of
 ; "ZOFASentrelConfig /set"; empty when none is given.
 Var SettingsArguments
+; 1 when they do not fit into a string of the setup (NSIS_MAX_STRLEN): none
+; is written then, rather than one cut short.
+Var SettingsTooLong
 
 ; The text on the stack as one argument of a command line, as the programs'
 ; C runtime reads it: in quotes, a quote inside after a backslash, and the
@@ -224,7 +227,14 @@ FunctionEnd
     Push "${NAME}=$8"
     Call QuoteArgument
     Pop $8
-    StrCpy $SettingsArguments "$SettingsArguments $8"
+    StrLen $7 $6
+    StrLen $9 "$SettingsArguments $8"
+    ${If} $7 >= ${LONGEST_ARGUMENT}
+    ${OrIf} $9 >= ${LONGEST_ARGUMENT}
+      StrCpy $SettingsTooLong 1
+    ${Else}
+      StrCpy $SettingsArguments "$SettingsArguments $8"
+    ${EndIf}
   ${EndIf}
 !macroend
 
@@ -232,8 +242,10 @@ FunctionEnd
 ; quotes when the value holds blanks), the arguments split by the rules the
 ; programs read theirs with (CommandLineToArgvW). The process's own command
 ; line, which $CMDLINE would break up inside System::Call.
+!define LONGEST_ARGUMENT 900
 Function CollectSettingNames
   StrCpy $SettingsArguments ""
+  StrCpy $SettingsTooLong 0
   System::Call 'kernel32::GetCommandLineW() p.r0'
   System::Call 'shell32::CommandLineToArgvW(p r0, *i .r1) p.r0'
   ${If} $0 P= 0
@@ -278,6 +290,12 @@ FunctionEnd
 ; them: the service starts with the settings it had, and the setup ends with
 ; exit code 2.
 Function WriteGivenSettings
+  ${If} $SettingsTooLong == 1
+    DetailPrint "The settings given on the command line are too long"
+    MessageBox MB_OK|MB_ICONEXCLAMATION "The settings given on the command line were not written: together they are longer than ${LONGEST_ARGUMENT} characters. Give them in a prepared file, /CONFIGFILE=..." /SD IDOK
+    SetErrorLevel 2
+    Return
+  ${EndIf}
   ${If} $SettingsArguments == ""
     Return
   ${EndIf}

@@ -11,7 +11,8 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
   php-cli php-fpm nginx-light python3 tinyproxy curl libxml2-utils time util-linux procps \
   clang libclang-rt-14-dev xdotool imagemagick \
   qt6-base-dev fonts-dejavu-core dbus-daemon poppler-utils trayer \
-  dpkg-dev fakeroot lintian desktop-file-utils nsis passwd
+  dpkg-dev fakeroot lintian desktop-file-utils nsis passwd \
+  msitools wixl
 # The Debian package's test rotates the logs and scores the service's sandbox.
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends logrotate systemd
 # npm fetches the XML conformance suite; the machine may already have a Node.js
