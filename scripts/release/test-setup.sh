@@ -92,6 +92,18 @@ wait_for_state() {
 }
 
 program_runs() { [ -n "$(wine_processes "$WINEPREFIX" "C:\\Program Files\\ZOFA Sentrel\\$1")" ]; }
+# A tray companion on another desktop, whose windows an installer cannot
+# find, and a configuration window, whose program file is held open
+# meanwhile ($config: its process, for the caller to end).
+hold_programs_open() {
+  $wine explorer "/desktop=Other,640x480" "C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelTray.exe" >/dev/null 2>&1 &
+  $wine "C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelConfig.exe" >/dev/null 2>&1 &
+  config=$!
+  for _ in $(seq 100); do
+    program_runs ZOFASentrelTray.exe && program_runs ZOFASentrelConfig.exe && break
+    sleep 0.2
+  done
+}
 
 # --- A chosen folder that holds anything but our install is refused: the
 # service, as the system account, would load what a user planted there.
@@ -140,15 +152,7 @@ options_dacl() {
 everyone_reads=$'SYSTEM allow full control\nthis user allow full control\nEveryone allow read and execute'
 administrators_only=$'SYSTEM allow full control\nthis user allow full control'
 check "a kept Options.ini before the upgrade: everyone reads it" [ "$(options_dacl)" = "$everyone_reads" ]
-# A tray companion on another desktop, whose windows the setup cannot find,
-# and a configuration window, whose program file is held open meanwhile.
-$wine explorer "/desktop=Other,640x480" "C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelTray.exe" >/dev/null 2>&1 &
-$wine "C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelConfig.exe" >/dev/null 2>&1 &
-config=$!
-for _ in $(seq 100); do
-  program_runs ZOFASentrelTray.exe && program_runs ZOFASentrelConfig.exe && break
-  sleep 0.2
-done
+hold_programs_open
 # With a value /set refuses: the setup writes no setting, starts the service
 # with the settings it had, and ends with exit code 2.
 check "a refused setting ends the setup with exit code 2" exits_with 2 timeout 300 $wine "$setup" /S /UPLOADURL=ftp://x /SITEID=9
@@ -266,13 +270,7 @@ done
 
 # --- A newer package with no properties changes no setting; a program held
 # open is replaced at the next restart (3010), the tray companions end.
-$wine explorer "/desktop=Other,640x480" "C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelTray.exe" >/dev/null 2>&1 &
-$wine "C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelConfig.exe" >/dev/null 2>&1 &
-config=$!
-for _ in $(seq 100); do
-  program_runs ZOFASentrelTray.exe && program_runs ZOFASentrelConfig.exe && break
-  sleep 0.2
-done
+hold_programs_open
 session_manager='HKLM\System\CurrentControlSet\Control\Session Manager'
 timeout 60 $wine reg delete "$session_manager" /v PendingFileRenameOperations /f >/dev/null 2>&1 || true
 check "a newer package with a program held open ends with 3010" msiexec_exits_with 3010 /i "$newer_package" /qn

@@ -10,17 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "config/SetCommand.h"
 #include "tests/support/TempDir.h"
+#include "tests/unit/config/PreparedFileVerdict.h"
 
 namespace zsr::config {
 namespace {
 
-using test::ReadFileBytes;
-using test::TempDir;
-using test::WriteFileBytes;
+using zsr::test::TempDir;
+using zsr::test::WriteFileBytes;
 
 bool SetSecurity(const std::string& path, const char* sddl, SECURITY_INFORMATION what)
 {
@@ -50,32 +48,20 @@ TEST_P(PreparedFileRights, AreJudgedBeforeAnythingIsWritten)
     const RightsCase& row = GetParam();
     TempDir root;
     const std::string settings = root.File("Options.ini");
-    WriteFileBytes(settings, "[Upload]\r\nidHeadquarters=1\r\n");
+    WriteFileBytes(settings, test::kSettingsBefore);
     const std::string folder = root.File("prepared");
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
     const std::string file = folder + "\\Options.ini";
-    WriteFileBytes(file, "[Upload]\r\nidHeadquarters=2\r\n");
+    WriteFileBytes(file, test::kPreparedSettings);
     const std::string judged = row.onFolder ? folder : file;
     if (row.sddl) {
         ASSERT_TRUE(SetSecurity(judged, row.sddl, row.what)) << GetLastError();
     }
 
-    std::istringstream input;
-    std::string output;
-    const int exitCode =
-        RunSetCommand({"CONFIGFILE=" + file}, {settings, input, [&output](const std::string& text) { output += text; }});
-
     std::string why = row.why;
     if (const size_t at = why.find("{path}"); at != std::string::npos)
         why.replace(at, 6, judged);
-    if (why.empty()) {
-        EXPECT_EQ(exitCode, kSetWritten) << output;
-        EXPECT_EQ(ReadFileBytes(settings), "[Upload]\r\nidHeadquarters=2\r\n");
-    } else {
-        EXPECT_EQ(exitCode, kSetRefused);
-        EXPECT_EQ(output, "CONFIGFILE: users other than the administrators may change it: " + why + "\nNothing was written.\n");
-        EXPECT_EQ(ReadFileBytes(settings), "[Upload]\r\nidHeadquarters=1\r\n");
-    }
+    test::ExpectPreparedFileVerdict(settings, file, why);
 }
 
 constexpr SECURITY_INFORMATION kDacl = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;

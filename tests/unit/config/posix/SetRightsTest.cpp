@@ -21,13 +21,14 @@
 #include "common/settings/ProtectedText.h"
 #include "config/SetCommand.h"
 #include "tests/support/TempDir.h"
+#include "tests/unit/config/PreparedFileVerdict.h"
 
 namespace zsr::config {
 namespace {
 
-using test::ReadFileBytes;
-using test::TempDir;
-using test::WriteFileBytes;
+using zsr::test::ReadFileBytes;
+using zsr::test::TempDir;
+using zsr::test::WriteFileBytes;
 
 constexpr uid_t kOtherUser = 4242;
 constexpr gid_t kSettingsGroup = 4243;
@@ -81,31 +82,17 @@ TEST_P(PreparedFileRights, AreJudgedBeforeAnythingIsWritten)
     NEEDS_ROOT();
     TempDir root;
     const std::string settings = root.File("Options.ini");
-    WriteFileBytes(settings, "[Upload]\r\nidHeadquarters=1\r\n");
+    WriteFileBytes(settings, test::kSettingsBefore);
     ASSERT_EQ(::chown(settings.c_str(), 0, kSettingsGroup), 0);
     const std::string folder = root.File("prepared");
     std::filesystem::create_directory(folder);
     ::chmod(folder.c_str(), 0755);
     const std::string file = folder + "/Options.ini";
-    WriteFileBytes(file, "[Upload]\r\nidHeadquarters=2\r\n");
+    WriteFileBytes(file, test::kPreparedSettings);
     ::chmod(file.c_str(), 0644);
     if (!GetParam().arrange(folder, file))
         GTEST_SKIP() << "this file system cannot do it";
-
-    std::istringstream input;
-    std::string output;
-    const int exitCode =
-        RunSetCommand({"CONFIGFILE=" + file}, {settings, input, [&output](const std::string& text) { output += text; }});
-
-    const std::string why = Expanded(GetParam().why, folder, file);
-    if (why.empty()) {
-        EXPECT_EQ(exitCode, kSetWritten) << output;
-        EXPECT_EQ(ReadFileBytes(settings), "[Upload]\r\nidHeadquarters=2\r\n");
-    } else {
-        EXPECT_EQ(exitCode, kSetRefused);
-        EXPECT_EQ(output, "CONFIGFILE: users other than the administrators may change it: " + why + "\nNothing was written.\n");
-        EXPECT_EQ(ReadFileBytes(settings), "[Upload]\r\nidHeadquarters=1\r\n");
-    }
+    test::ExpectPreparedFileVerdict(settings, file, Expanded(GetParam().why, folder, file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PreparedFileRights,
