@@ -92,6 +92,18 @@ wait_for_state() {
 }
 
 program_runs() { [ -n "$(wine_processes "$WINEPREFIX" "C:\\Program Files\\ZOFA Sentrel\\$1")" ]; }
+# The service as /install registers it, and running; each check's name after `prefix`.
+check_registration() {
+  local prefix=$1
+  check "${prefix}service type own process, interactive" [ "$(reg_value "$service_key" Type)" = 0x110 ]
+  check "${prefix}service starts automatically" [ "$(reg_value "$service_key" Start)" = 0x2 ]
+  check "${prefix}service error control normal" [ "$(reg_value "$service_key" ErrorControl)" = 0x1 ]
+  check "${prefix}service display name" [ "$(reg_value "$service_key" DisplayName)" = ZSRService ]
+  check "${prefix}service program path quoted" \
+    [ "$(reg_value "$service_key" ImagePath)" = "\"C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelService.exe\"" ]
+  check "${prefix}service runs as the local system" [ "$(reg_value "$service_key" ObjectName)" = LocalSystem ]
+  check "${prefix}service running" wait_for_state RUNNING
+}
 # A tray companion on another desktop, whose windows an installer cannot
 # find, and a configuration window, whose program file is held open
 # meanwhile ($config: its process, for the caller to end).
@@ -127,13 +139,7 @@ check "Start-menu shortcut" test -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/W
 check "tray companion at log-on" [ "$(reg_value "$run_key" "ZOFA Sentrel tray")" = "\"C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelTray.exe\"" ]
 check "Add/Remove Programs entry with the version" [ "$(reg_value "$uninstall_key" DisplayVersion)" = "$version" ]
 check "Add/Remove Programs uninstaller" [ "$(reg_value "$uninstall_key" UninstallString)" = "\"C:\\Program Files\\ZOFA Sentrel\\Uninstall.exe\"" ]
-check "service type own process, interactive" [ "$(reg_value "$service_key" Type)" = 0x110 ]
-check "service starts automatically" [ "$(reg_value "$service_key" Start)" = 0x2 ]
-check "service error control normal" [ "$(reg_value "$service_key" ErrorControl)" = 0x1 ]
-check "service display name" [ "$(reg_value "$service_key" DisplayName)" = ZSRService ]
-check "service program path quoted" [ "$(reg_value "$service_key" ImagePath)" = "\"C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelService.exe\"" ]
-check "service runs as the local system" [ "$(reg_value "$service_key" ObjectName)" = LocalSystem ]
-check "service running" wait_for_state RUNNING
+check_registration ""
 check "the setup starts no tray companion with its administrator rights" fails program_runs ZOFASentrelTray.exe
 check "the setup's /SITEID= writes the key" grep -qx $'idHeadquarters=0421\r' "$folder/Options.ini"
 check "a value with blanks and a trailing separator arrives whole" grep -qxF $'Root=C:\\Data In\\\r' "$folder/Options.ini"
@@ -198,14 +204,8 @@ check "programs installed by the package" test -f "$folder/ZOFASentrelService.ex
   -a -f "$folder/ZOFASentrelTray.exe"
 check "the package takes the kept settings as they were" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
 check "the package gives the kept Options.ini to the system and administrators" [ "$(options_dacl)" = "$administrators_only" ]
-check "package: service type own process, interactive" [ "$(reg_value "$service_key" Type)" = 0x110 ]
-check "package: service starts automatically" [ "$(reg_value "$service_key" Start)" = 0x2 ]
-check "package: service error control normal" [ "$(reg_value "$service_key" ErrorControl)" = 0x1 ]
-check "package: service display name" [ "$(reg_value "$service_key" DisplayName)" = ZSRService ]
-check "package: service program path quoted" [ "$(reg_value "$service_key" ImagePath)" = "\"C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelService.exe\"" ]
-check "package: service runs as the local system" [ "$(reg_value "$service_key" ObjectName)" = LocalSystem ]
+check_registration "package: "
 check "package: service has no description" [ -z "$(reg_value "$service_key" Description)" ]
-check "package: service running" wait_for_state RUNNING
 for source in ZSRService ZOFASentrelService.exe; do
   source_key="HKLM\\System\\CurrentControlSet\\Services\\EventLog\\Application\\$source"
   check "package: event source $source names the service program" \
