@@ -2,16 +2,22 @@
 // file that is present and fetching the first missing one (one fetch per tick),
 // and loads the list anew at the end of a tick that fetched nothing. Steps go
 // to LogDown, errors also to LogError; an error in a fetch or a list load
-// pauses the direction.
+// pauses the direction. A fetched file's length is held against the list's
+// size as the settings say: a difference is reported, or refused as a failed
+// fetch.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/http/HttpClient.h"
 #include "platform/code_page.h"
 #include "platform/held_folder.h"
+#include "service/download/DownloadRoutes.h"
 #include "service/download/FetchToFile.h"
 #include "service/download/PlainFileName.h"
+#include "service/download/SizeCheck.h"
 #include "service/host/DirectionPause.h"
 #include "service/host/ZSRService.h"
 #include "service/logs/LoggedServerText.h"
@@ -47,6 +53,15 @@ std::unique_ptr<platform::HeldFolder> HoldDownloadFolder(TZSRService& service)
     }
 }
 
+// A kept file whose length differs from the list's: Error.log always, the
+// event log at most once an hour.
+void ReportSizeDifference(TZSRService& service, const std::string& text)
+{
+    service.LogError.AddEntry("size", text);
+    if (service.SizeDifferenceReport.Due(service.ClockSource().Now()))
+        service.ReportEvent({platform::EventNumber::SizeDiffers, text, "download"});
+}
+
 // Fetches one missing listed file, confirms it and takes it off the list;
 // a failure pauses the direction.
 void RunFetchStep(TZSRService& service, const platform::HeldFolder& folder, const FileEntry& entry,
@@ -57,8 +72,23 @@ void RunFetchStep(TZSRService& service, const platform::HeldFolder& folder, cons
     try {
         service.LogDown.AddEntry("Incearca", name);
         const std::string url = service.DownloadPhp + "?getFile=" + http::EncodeQueryValue(name) + "&size=" + http::EncodeQueryValue(size);
-        if (FetchToFile(url, folder, name, service.DiskSource()) && folder.TypeOf(name) == platform::HeldFolder::EntryType::File) {
+        // A size text that is no byte count is not checked.
+        const std::optional<uint64_t> listed =
+            service.DownloadCheckSize == SizeCheck::None ? std::nullopt : ListedByteCount(size);
+        std::optional<std::string> sizeDifference;
+        const auto checkSize = [&](uint64_t fetched) {
+            if (!listed || fetched == *listed)
+                return;
+            sizeDifference = SizeCheckText(name, fetched, *listed);
+            if (service.DownloadCheckSize == SizeCheck::Refuse)
+                throw SizeRefused(*sizeDifference);
+        };
+        if (FetchToFile(url, folder, name, service.DiskSource(),
+                FetchProxyOf(service.IdHTTPDownload.Proxy(), service.DownloadProxyForAll), checkSize)
+            && folder.TypeOf(name) == platform::HeldFolder::EntryType::File) {
             service.LogDown.AddEntry("Succes", name);
+            if (sizeDifference)
+                ReportSizeDifference(service, *sizeDifference);
             const std::string answer =
                 service.IdHTTPDownload.HttpGetText(service.DownloadPhp + "?confirmFile=" + http::EncodeQueryValue(name));
             if (!answer.empty())
@@ -68,10 +98,13 @@ void RunFetchStep(TZSRService& service, const platform::HeldFolder& folder, cons
     } catch (const std::exception& error) {
         service.DownloadActivity.Set(ActivityIndication::Idle);
         service.TimerDownload.SetEnabled(true);
-        // A full disk pauses ten whole minutes from now: a fetch tried again
-        // at once would fill the disk and empty it again every second.
+        // A full disk or a refused size pauses ten whole minutes from now: a
+        // fetch tried again at once would fill the disk and empty it again,
+        // or be fetched and refused again, every second.
         const bool diskFull = dynamic_cast<const DiskReserveReached*>(&error) != nullptr;
-        SuspendDownload(service, "getFile", error.what(), diskFull ? PauseFrom::Now : PauseFrom::FailedAttempt);
+        // health: a refused size is a failure of the "size" step.
+        const bool sizeRefused = dynamic_cast<const SizeRefused*>(&error) != nullptr;
+        SuspendDownload(service, "getFile", error.what(), diskFull || sizeRefused ? PauseFrom::Now : PauseFrom::FailedAttempt);
         return;
     }
     service.DownloadActivity.Set(ActivityIndication::Idle);

@@ -77,11 +77,12 @@ http::ClientSettings FetchClientSettings()
 }  // namespace
 
 bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, const std::string& name,
-    const DiskSpace& disk)
+    const DiskSpace& disk, const http::ProxyParams& proxy, const WholeBodyCheck& check)
 {
     std::unique_ptr<platform::PartialFile> file = CreatePartialFile(folder, name);
     try {
         http::HttpClient fetchClient(FetchClientSettings());
+        fetchClient.Proxy() = proxy;
         PartialFileStream stream(*file, disk, folder.Path());
         fetchClient.HttpGetStream(url, stream);
         file->Flush();
@@ -93,6 +94,9 @@ bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, con
     } catch (...) {
         return false;  // the partial file is removed with `file`
     }
+    // What the check throws removes the partial file with `file`, as it unwinds.
+    if (check)
+        check(file->Position());
     // A file that appeared under the name meanwhile is someone else's: ours goes.
     return file->Commit();
 }

@@ -14,9 +14,11 @@ struct FileListDocument::Document {
 };
 
 FileListDocument::FileListDocument()
-    : m_fetcher([](const std::string& address) { return platform::FetchListDocument(address); }),
-      m_externalFetcher([](const std::string& address) {
-          return platform::FetchListDocument(address, {}, platform::ListRedirects::SameOrigin);
+    : m_fetcher([this](const std::string& address) {
+          return platform::FetchListDocument(address, {}, platform::ListRedirects::Any, m_proxy);
+      }),
+      m_externalFetcher([this](const std::string& address) {
+          return platform::FetchListDocument(address, {}, platform::ListRedirects::SameOrigin, m_proxy);
       })
 {
 }

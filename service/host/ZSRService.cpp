@@ -6,6 +6,7 @@
 #include "common/ProgramFolder.h"
 #include "common/settings/Settings.h"
 #include "common/version/VersionText.h"
+#include "service/download/DownloadRoutes.h"
 #include "service/host/FoldersNotEntered.h"
 #include "platform/paths.h"
 
@@ -78,6 +79,10 @@ void TZSRService::ServiceStart()
     UploadRoot = IncludeTrailingSeparator(UploadRoot, separator);
     DownloadRoot = IncludeTrailingSeparator(DownloadRoot, separator);
     ApplyProxySettings(IdHTTPDownload, settings.Download);
+    DownloadCheckSize = settings.Download.CheckSize;
+    DownloadProxyForAll = settings.Download.ProxyForAll;
+    XMLDom.SetProxy(ListProxyOf(IdHTTPDownload.Proxy(), DownloadProxyForAll));
+    SizeDifferenceReport.Reset();
 
     UploadActivity.Set(ActivityIndication::Initial);
     UploadActivity.SetShown(!UploadDisabled);
@@ -100,6 +105,10 @@ void TZSRService::ServiceStart()
         for (const std::string& text : FoldersNotEntered(*this))
             m_eventLogReport(text);
     }
+    // And the way each download request takes, so that one that fails behind
+    // a proxy while another passes it can be told apart.
+    ReportEvent({platform::EventNumber::DownloadRoutes, DownloadRoutesText(IdHTTPDownload.Proxy(), DownloadProxyForAll),
+        "download"});
 
     // Last: everything the ticks read is in place, and the first tick of each
     // direction comes one interval from now.

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "common/http/HttpClient.h"
+#include "common/settings/Settings.h"
 #include "common/time/Clock.h"
 #include "platform/event_log.h"
 #include "platform/event_loop.h"
+#include "service/download/SizeCheck.h"
 #include "service/filelist/FileListDocument.h"
 #include "service/host/ActivityIndication.h"
 #include "service/logs/LogFile.h"
@@ -75,6 +77,12 @@ public:
     std::string DownloadRoot;
     std::string DownloadPhp;
     bool DownloadDisabled = false;
+    // What a fetched file's length is held against the list's size.
+    SizeCheck DownloadCheckSize = SizeCheck::Warn;
+    // The list and the fetch go through the download client's proxy too.
+    bool DownloadProxyForAll = false;
+    // When the size check's warning goes to the event log.
+    HourlyReport SizeDifferenceReport;
     bool UploadDisabled = false;
 
     const Clock& ClockSource() const { return m_clock; }
