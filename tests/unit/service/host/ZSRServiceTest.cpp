@@ -65,6 +65,8 @@ TEST(TZSRService, WithoutOptionsIniEveryValueTakesItsDefault)
         EXPECT_EQ(client->Proxy().ProxyPort, 0);
         EXPECT_FALSE(client->Proxy().BasicAuthentication);
     }
+    EXPECT_EQ(service.DownloadCheckSize, SizeCheck::Warn);
+    EXPECT_FALSE(service.DownloadProxyForAll);
     EXPECT_EQ(service.VersionCaption, "1.2.1");
     EXPECT_TRUE(service.TimerUpload.Enabled());
     EXPECT_TRUE(service.TimerDownload.Enabled());
@@ -138,6 +140,12 @@ std::vector<StartCase> StartCases()
                 EXPECT_EQ(down.ProxyUsername, "down");
                 EXPECT_EQ(down.ProxyPassword, "other");
             }},
+        {"the size check and one route for the download direction",
+            "[Download]\r\nCheckSize=2\r\nProxyForAll=1\r\n",
+            [](const TZSRService& s) {
+                EXPECT_EQ(s.DownloadCheckSize, SizeCheck::Refuse);
+                EXPECT_TRUE(s.DownloadProxyForAll);
+            }},
     };
 }
 
@@ -187,6 +195,42 @@ TEST(TZSRService, ServiceStartReportsAnIgnoredSettingsFileAndRunsWithTheDefaults
         } else {
             EXPECT_EQ(reports, std::vector<std::string> {"The settings file \"" + folder.File("Options.ini")
                                    + "\" was ignored and the defaults apply: " + row.why});
+        }
+    }
+}
+
+// Every start names the route of each download request in one information
+// entry of the download direction; a proxy by its host and port alone.
+TEST(TZSRService, EachStartNamesTheDownloadRoutes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"[Download]\r\nProxyServer=proxy.example\r\nProxyPort=3128\r\nProxyUsername=u\r\nProxyPassword=secret\r\n"
+         "EnableProxy=1\r\n",
+            "Download routes: list through the system's proxy settings, fetch direct, confirmation through "
+            "proxy.example:3128"},
+        {"[Download]\r\nProxyServer=proxy.example\r\nProxyPort=3128\r\nProxyForAll=1\r\n",
+            "Download routes: list through proxy.example:3128, fetch through proxy.example:3128, confirmation through "
+            "proxy.example:3128"},
+        {"", "Download routes: list through the system's proxy settings, fetch direct, confirmation direct"},
+    };
+    for (const auto& [ini, text] : cases) {
+        SCOPED_TRACE(ini);
+        TempDir folder;
+        WriteFileBytes(folder.File("Options.ini"), ini);
+        platform::EventLoop loop;
+        TZSRService service(loop, folder.Folder());
+        std::vector<platform::EventEntry> entries;
+        service.SetEventReport([&](const platform::EventEntry& entry) {
+            if (entry.Number == platform::EventNumber::DownloadRoutes)
+                entries.push_back(entry);
+        });
+        service.ServiceStart();
+        service.ServiceStop();
+        service.ServiceStart();
+        ASSERT_EQ(entries.size(), 2u);
+        for (const platform::EventEntry& entry : entries) {
+            EXPECT_EQ(entry.Text, text);
+            EXPECT_EQ(entry.Direction, "download");
         }
     }
 }
