@@ -35,7 +35,6 @@ struct RecordedRequest {
 
 class ScriptedServer {
 public:
-    enum class Loopback { V4, V6 };
     explicit ScriptedServer(Loopback loopback = Loopback::V4);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer&) = delete;

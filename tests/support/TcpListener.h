@@ -10,6 +10,9 @@
 
 namespace zsr::test {
 
+// Which loopback address a test's server listens on.
+enum class Loopback { V4, V6 };
+
 class TcpListener {
 public:
     // Port 0 picks a free port; `backlog` bounds the connections waiting to be accepted.

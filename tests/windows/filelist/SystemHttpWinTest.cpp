@@ -75,7 +75,7 @@ TEST(SystemHttpWin, AnErrorPageThatIsNoXmlFailsTheLoad)
 
 TEST(SystemHttpWin, ReachesAnIPv6AddressInBrackets)
 {
-    test::ScriptedServer server(test::ScriptedServer::Loopback::V6);
+    test::ScriptedServer server(test::Loopback::V6);
     server.Add(test::ScriptedAnswer {"HTTP/1.0 200 OK\r\n\r\n<files><file size='1'>a.txt</file></files>", {}, true});
     EXPECT_EQ(platform::FetchListDocument(server.Url("/dl/download.php?getFileList=1")),
         "<files><file size='1'>a.txt</file></files>");

@@ -42,7 +42,7 @@ TEST(Winsock, LocalhostReachesTheLoopbackServer)
 
 TEST(Winsock, BracketedIPv6AddressReachesTheServerOnIPv6Loopback)
 {
-    ScriptedServer server(ScriptedServer::Loopback::V6);
+    ScriptedServer server(Loopback::V6);
     server.Add("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK");
     HttpClient client;
     EXPECT_EQ(client.HttpGetText(server.Url("/download.php?test=1")), "OK");

@@ -74,7 +74,7 @@ TEST(RequestBytes, ThroughAProxyWithoutCredentials)
 // target; the proxy itself may be named with or without them.
 TEST(RequestBytes, IPv6AddressesDirectAndThroughAProxy)
 {
-    ScriptedServer server(ScriptedServer::Loopback::V6);
+    ScriptedServer server(Loopback::V6);
     server.Add(kOk);
     HttpClient client;
     EXPECT_EQ(client.HttpGetText(server.Url("/download.php?test=1")), "OK");
@@ -85,7 +85,7 @@ TEST(RequestBytes, IPv6AddressesDirectAndThroughAProxy)
 
     for (const char* proxyName : {"::1", "[::1]"}) {
         SCOPED_TRACE(proxyName);
-        ScriptedServer proxy(ScriptedServer::Loopback::V6);
+        ScriptedServer proxy(Loopback::V6);
         proxy.Add(kOk);
         HttpClient proxied;
         proxied.Proxy() = {proxyName, proxy.Port(), "", "", false};
