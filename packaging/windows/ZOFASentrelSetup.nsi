@@ -146,8 +146,9 @@ UninstPage instfiles
 !insertmacro ServiceHelpers "un."
 
 ; Options.ini holds the proxy passwords: a file kept from an earlier version
-; gets the rights Apply gives a new one, the system and administrators only.
-; Our own helper sets them, from the setup's temporary folder.
+; (or the first one the setup wrote) gets the rights Apply gives a new one,
+; the system and administrators only. Our own helper sets them, from the
+; setup's temporary folder.
 Function RestrictSettingsFile
   IfFileExists "$INSTDIR\Options.ini" 0 done
   InitPluginsDir
@@ -159,6 +160,17 @@ Function RestrictSettingsFile
     MessageBox MB_OK|MB_ICONEXCLAMATION "Options.ini could not be restricted to the system and administrators, so other users may still read it. The details list says why." /SD IDOK
     SetErrorLevel 2
   ${EndIf}
+  done:
+FunctionEnd
+
+; The first settings of a new install: a fetched file whose length is not
+; the one its list gives is refused (CheckSize=2), since a cut file taken as
+; whole would be confirmed and lost. An Options.ini already there, kept from
+; an earlier install or put there beforehand, is never touched.
+Function WriteFirstSettings
+  IfFileExists "$INSTDIR\Options.ini" done
+  DetailPrint "Writing the first Options.ini"
+  WriteINIStr "$INSTDIR\Options.ini" "Download" "CheckSize" "2"
   done:
 FunctionEnd
 
@@ -298,6 +310,7 @@ Section "Install"
   !insertmacro InstallProgram ZOFASentrelConfig.exe
   !insertmacro InstallProgram ZOFASentrelTray.exe
   WriteUninstaller "$INSTDIR\Uninstall.exe"
+  Call WriteFirstSettings
   Call RestrictSettingsFile
 
   CreateShortcut "$SMPROGRAMS\ZOFA Sentrel configuration.lnk" "$INSTDIR\ZOFASentrelConfig.exe"

@@ -86,8 +86,8 @@ installed_layout() {
   check "settings folder set-group-ID, group-writable" [ "$(mode_of $settings)" = "2770 root $group" ]
   check "Options.ini 660 in the group" [ "$(mode_of $settings_file)" = "660 root $group" ]
   check "Options.ini linked from the program folder" [ "$(readlink $programs/Options.ini)" = $settings_file ]
-  check "first Options.ini names the spool folders and nothing else" \
-    [ "$(cat $settings_file)" = "$(printf '[Upload]\nRoot=%s/upload/\n\n[Download]\nRoot=%s/download/' $spool $spool)" ]
+  check "first Options.ini names the spool folders and refuses a size that differs" \
+    [ "$(cat $settings_file)" = "$(printf '[Upload]\nRoot=%s/upload/\n\n[Download]\nRoot=%s/download/\nCheckSize=2' $spool $spool)" ]
   check "log folder the account's, readable by the group only" [ "$(mode_of $logs)" = "2750 $account $group" ]
   for log in Upload Download Error; do
     check "$log.log the account's, 640 in the group" [ "$(mode_of $logs/$log.log)" = "640 $account $group" ]
@@ -262,6 +262,7 @@ upgrade_from_root_layout() {
   chown root:$group $logs $logs/*.log
   dpkg -i "$deb" >/dev/null
   check "upgrade keeps Options.ini" cmp -s $settings_file "$work/Options.before"
+  check "upgrade adds no size check to a kept Options.ini" fails grep -q CheckSize $settings_file
   check "upgrade keeps its group and mode" [ "$(stat -c '%a %G' $settings_file)" = "660 $group" ]
   check "upgrade hands the state folder to the account" [ "$(mode_of $state)" = "755 $account $group" ]
   check "upgrade hands the state file to the account" [ "$(mode_of $state/ZSRService.state)" = "644 $account $group" ]

@@ -1,9 +1,9 @@
 #!/bin/bash
 # Builds the Windows setup program and tries it under Wine, in a prefix of its
-# own: a refused folder, silent install, files, the service's registration and
-# state, an upgrade over a changed Options.ini with a tray companion on another
-# desktop and a program held open, the silent uninstall, an install into a
-# chosen empty folder.
+# own: a refused folder, silent install, files, the first Options.ini, the
+# service's registration and state, an upgrade over a changed Options.ini
+# with a tray companion on another desktop and a program held open, the
+# silent uninstall, an install into a chosen empty folder.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
@@ -73,17 +73,24 @@ check "service runs as the local system" [ "$(reg_value "$service_key" ObjectNam
 check "service running" wait_for_state RUNNING
 check "the setup starts no tray companion with its administrator rights" fails program_runs ZOFASentrelTray.exe
 
-# --- Upgrade over a changed Options.ini.
-printf '[ZSR]\r\nPage=1\r\n[Upload]\r\nFormat=*.upgrade\r\n' >"$folder/Options.ini"
-cp "$folder/Options.ini" build/windows/setup-options-before.ini
-# Who may open it, in words (one entry a line). Wine keeps no DACL of its own:
-# it shows one made from the file's Unix mode, with the administrators as
-# "this user", so what it can tell is whether anybody else may open the file.
+# Who may open Options.ini, in words (one entry a line). Wine keeps no DACL of
+# its own: it shows one made from the file's Unix mode, with the
+# administrators as "this user", so what it can tell is whether anybody else
+# may open the file.
 options_dacl() {
   timeout 60 $wine build/windows/tests/windows/settings/zsr_print_dacl.exe 'C:\Program Files\ZOFA Sentrel\Options.ini' | tr -d '\r'
 }
 everyone_reads=$'SYSTEM allow full control\nthis user allow full control\nEveryone allow read and execute'
 administrators_only=$'SYSTEM allow full control\nthis user allow full control'
+check "a new install's Options.ini refuses a size that differs" \
+  [ "$(tr -d '\r' <"$folder/Options.ini")" = $'[Download]\nCheckSize=2' ]
+check "a new install's Options.ini opened only by the system and administrators" [ "$(options_dacl)" = "$administrators_only" ]
+
+# --- Upgrade over a changed Options.ini, one an earlier version left
+# readable by everyone.
+rm -f "$folder/Options.ini"
+printf '[ZSR]\r\nPage=1\r\n[Upload]\r\nFormat=*.upgrade\r\n' >"$folder/Options.ini"
+cp "$folder/Options.ini" build/windows/setup-options-before.ini
 check "a kept Options.ini before the upgrade: everyone reads it" [ "$(options_dacl)" = "$everyone_reads" ]
 # A tray companion on another desktop, whose windows the setup cannot find,
 # and a configuration window, whose program file is held open meanwhile.
@@ -101,7 +108,7 @@ check "a program held open is replaced at the next restart" eval \
   | grep -qF 'ZOFASentrelConfig.exe.new'"
 kill "$config" 2>/dev/null || true
 wait "$config" 2>/dev/null || true
-check "upgrade keeps Options.ini" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
+check "upgrade keeps Options.ini, with no size check added" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
 check "after the upgrade only the system and administrators open Options.ini" [ "$(options_dacl)" = "$administrators_only" ]
 check "service running after the upgrade" wait_for_state RUNNING
 check "one registration after the upgrade" [ "$(reg_value "$service_key" Start)" = 0x2 ]
