@@ -106,9 +106,11 @@ void TZSRService::ServiceStart()
             m_eventLogReport(text);
     }
     // And the way each download request takes, so that one that fails behind
-    // a proxy while another passes it can be told apart.
-    ReportEvent({platform::EventNumber::DownloadRoutes, DownloadRoutesText(IdHTTPDownload.Proxy(), DownloadProxyForAll),
-        "download"});
+    // a proxy while another passes it can be told apart; a direction that
+    // makes no request has no routes to name.
+    if (!DownloadDisabled && !DownloadPhp.empty())
+        ReportEvent({platform::EventNumber::DownloadRoutes,
+            DownloadRoutesText(IdHTTPDownload.Proxy(), DownloadProxyForAll), "download"});
 
     // Last: everything the ticks read is in place, and the first tick of each
     // direction comes one interval from now.

@@ -99,7 +99,8 @@ TEST(ServiceFrame, ASettingsFileThatIsNoFileIsReportedAndTheServiceRunsAndStops)
 }
 
 // A configured folder that the service cannot enter is named at the start,
-// under the service's name; the service runs on.
+// under the service's name, before the routes of the download requests; the
+// service runs on.
 TEST(ServiceFrame, EachFolderItCannotEnterIsNamedInTheEventLogAtTheStart)
 {
     ServiceFolders folders;
@@ -110,7 +111,8 @@ TEST(ServiceFrame, EachFolderItCannotEnterIsNamedInTheEventLogAtTheStart)
     StartReadyAndStop(folders);
     EXPECT_EQ(folders.service.ErrorOutput(),
         "ZSRService: The folder \"" + upload + "\" of the upload cannot be entered: No such file or directory\n"
-        "ZSRService: The folder \"" + download + "\" of the download cannot be entered: No such file or directory\n");
+        "ZSRService: The folder \"" + download + "\" of the download cannot be entered: No such file or directory\n"
+        "ZSRService: Download routes: list through the system's proxy settings, fetch direct, confirmation direct\n");
 }
 
 // A log file that exists but cannot be read fails ServiceStart.
@@ -153,7 +155,11 @@ TEST(ServiceFrame, AnErrorThatEscapesATickGoesToTheEventLogAndTheTicksGoOn)
     ASSERT_TRUE(twice);
 
     const std::string errors = folders.service.ErrorOutput();
-    EXPECT_EQ(errors.rfind("ZOFASentrelService: ", 0), 0u) << errors;
+    // After the start's entry of the download routes.
+    const std::string routes =
+        "ZSRService: Download routes: list through the system's proxy settings, fetch direct, confirmation direct\n";
+    ASSERT_EQ(errors.rfind(routes, 0), 0u) << errors;
+    EXPECT_EQ(errors.find("ZOFASentrelService: ", routes.size()), routes.size()) << errors;
     EXPECT_NE(errors.find("500"), std::string::npos) << errors;
     EXPECT_TRUE(ReadLogRecords(folders.Log("Download.log")).empty());
     EXPECT_TRUE(ReadLogRecords(folders.Log("Error.log")).empty());

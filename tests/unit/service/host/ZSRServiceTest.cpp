@@ -200,18 +200,23 @@ TEST(TZSRService, ServiceStartReportsAnIgnoredSettingsFileAndRunsWithTheDefaults
 }
 
 // Every start names the route of each download request in one information
-// entry of the download direction; a proxy by its host and port alone.
+// entry of the download direction; a proxy by its host and port alone. A
+// direction that makes no request (switched off, or without a script) has
+// no routes to name.
 TEST(TZSRService, EachStartNamesTheDownloadRoutes)
 {
+    const std::string script = "[Download]\r\nPhp=http://127.0.0.1:9/download.php\r\n";
     const std::pair<std::string, std::string> cases[] = {
-        {"[Download]\r\nProxyServer=proxy.example\r\nProxyPort=3128\r\nProxyUsername=u\r\nProxyPassword=secret\r\n"
-         "EnableProxy=1\r\n",
+        {script + "ProxyServer=proxy.example\r\nProxyPort=3128\r\nProxyUsername=u\r\nProxyPassword=secret\r\n"
+                  "EnableProxy=1\r\n",
             "Download routes: list through the system's proxy settings, fetch direct, confirmation through "
             "proxy.example:3128"},
-        {"[Download]\r\nProxyServer=proxy.example\r\nProxyPort=3128\r\nProxyForAll=1\r\n",
+        {script + "ProxyServer=proxy.example\r\nProxyPort=3128\r\nProxyForAll=1\r\n",
             "Download routes: list through proxy.example:3128, fetch through proxy.example:3128, confirmation through "
             "proxy.example:3128"},
-        {"", "Download routes: list through the system's proxy settings, fetch direct, confirmation direct"},
+        {script, "Download routes: list through the system's proxy settings, fetch direct, confirmation direct"},
+        {script + "disable=1\r\n", ""},
+        {"", ""},
     };
     for (const auto& [ini, text] : cases) {
         SCOPED_TRACE(ini);
@@ -227,7 +232,7 @@ TEST(TZSRService, EachStartNamesTheDownloadRoutes)
         service.ServiceStart();
         service.ServiceStop();
         service.ServiceStart();
-        ASSERT_EQ(entries.size(), 2u);
+        ASSERT_EQ(entries.size(), text.empty() ? 0u : 2u);
         for (const platform::EventEntry& entry : entries) {
             EXPECT_EQ(entry.Text, text);
             EXPECT_EQ(entry.Direction, "download");
