@@ -49,4 +49,6 @@ void ReportEventLogError(const std::string& source, const std::string& text)
     ReportEventLogEntry(source, {EventNumber::Text, text, ""});
 }
 
+void RegisterEventLogSource(const std::string&, const std::string&) {}
+
 }  // namespace zsr::platform
