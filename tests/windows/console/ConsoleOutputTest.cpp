@@ -10,40 +10,16 @@
 
 #include "platform/paths.h"
 #include "tests/support/TempDir.h"
+#include "tests/windows/service/ServiceProgramFixture.h"
 
 namespace zsr::test {
 namespace {
 
 std::string Writer() { return platform::RunningProgramFolder() + "zsr_console_writer.exe"; }
 
-// Starts the writer with `arguments`; with `output`, that is its standard
-// output (and standard error), inherited. Returns its exit code, or with
-// `process` its process, still running.
-DWORD RunWriter(const std::string& arguments, HANDLE output, HANDLE* process = nullptr)
-{
-    std::string commandLine = "\"" + Writer() + "\" " + arguments;
-    STARTUPINFOA startup {};
-    startup.cb = sizeof startup;
-    if (output) {
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = output;
-        startup.hStdError = output;
-    }
-    PROCESS_INFORMATION started {};
-    if (!CreateProcessA(Writer().c_str(), commandLine.data(), nullptr, nullptr, output != nullptr, 0, nullptr, nullptr,
-            &startup, &started))
-        return GetLastError();
-    CloseHandle(started.hThread);
-    if (process) {
-        *process = started.hProcess;
-        return STILL_ACTIVE;
-    }
-    WaitForSingleObject(started.hProcess, 60000);
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(started.hProcess, &code);
-    CloseHandle(started.hProcess);
-    return code;
-}
+// Runs the writer with `arguments`, with `output` as its standard output
+// where given (and inherited), else with none; its exit code.
+DWORD RunWriter(const std::string& arguments, HANDLE output) { return WaitForExit(Launch(Writer(), arguments, output)); }
 
 TEST(ConsoleOutput, ReachesAPipeGivenAsStandardOutput)
 {
@@ -69,8 +45,8 @@ TEST(ConsoleOutput, ReachesAPipeGivenAsStandardOutput)
         HANDLE writer = nullptr;
         ASSERT_TRUE(CreatePipe(&reader, &writer, &inherited, 0));
         SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
-        HANDLE process = nullptr;
-        ASSERT_EQ(RunWriter(row.arguments, writer, &process), static_cast<DWORD>(STILL_ACTIVE));
+        HANDLE process = Launch(Writer(), row.arguments, writer);
+        ASSERT_NE(process, nullptr);
         CloseHandle(writer);
         std::string read;
         char buffer[4096];
@@ -78,11 +54,7 @@ TEST(ConsoleOutput, ReachesAPipeGivenAsStandardOutput)
         while (ReadFile(reader, buffer, sizeof buffer, &got, nullptr) && got > 0)
             read.append(buffer, got);
         CloseHandle(reader);
-        WaitForSingleObject(process, 60000);
-        DWORD code = STILL_ACTIVE;
-        GetExitCodeProcess(process, &code);
-        CloseHandle(process);
-        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(WaitForExit(process), 0u);
         EXPECT_EQ(read.size(), row.expected.size());
         EXPECT_EQ(read, row.expected);
     }
