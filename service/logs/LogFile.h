@@ -36,6 +36,7 @@ public:
     // reader holds the file) leaves the records to the file as it is, and
     // the next write tries again. By default there is no bound.
     void SetBounds(const LogBounds& bounds) { m_bounds = bounds; }
+    const LogBounds& Bounds() const { return m_bounds; }
 
     // Stays false while FileName is empty; writes nothing by itself.
     void SetAutoSave(bool autoSave);
