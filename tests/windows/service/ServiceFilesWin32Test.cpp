@@ -221,8 +221,8 @@ TEST_F(ServiceFilesTest, AFileThatAppearsUnderTheNameDuringTheFetchIsKeptAndThen
 // Upload.log a few bytes short of a 1 MiB bound, and a reader that lets the
 // service write it but not rename it: the records of a.txt go to it all the
 // same. Once the reader lets go, b.txt's first record renames it away to
-// Upload.log.1 (the old .1 to .2, the old .2 goes, Keep=2) and starts a new
-// file. Every record stands once.
+// Upload.log.1 and starts a new file; the old .1 is .2 by then and the old .2
+// gone (Keep=2). Every record stands once.
 TEST_F(ServiceFilesTest, AFullLogIsRenamedAwayOnceNoReaderHoldsItAndNoRecordIsLost)
 {
     WriteOptions(true, false, "[Logs]\r\nMaxSizeMB=1\r\nKeep=2\r\n");
@@ -242,7 +242,7 @@ TEST_F(ServiceFilesTest, AFullLogIsRenamedAwayOnceNoReaderHoldsItAndNoRecordIsLo
 
     InstallAndStart();
     EXPECT_TRUE(Eventually([&] { return ReadLettingAllIn(log).find("]PHP Output>Received a.txt") != std::string::npos; }));
-    EXPECT_EQ(ReadLettingAllIn(log + ".1"), "[1/1/2024]Old>one\r\n") << "nothing renamed while the reader holds the log";
+    EXPECT_EQ(ReadLettingAllIn(log).substr(0, full.size()), full) << "not renamed away while the reader holds it";
     CloseHandle(reader);
     WriteFileBytes(m_upload.File("b.txt"), "second");
     EXPECT_TRUE(Eventually([&] { return ReadLettingAllIn(log).find("]PHP Output>Received b.txt") != std::string::npos; }));

@@ -118,12 +118,14 @@ class LogFileRenameObstacle : public ObstacleRow {};
 
 // A full log that cannot be renamed away takes its records all the same;
 // once nothing is in the way, the next record renames it away and starts a
-// new file. Every record stands once, in order.
+// new file. Every record stands once, in order, and the old file too, however
+// far the attempts in the way got.
 TEST_P(LogFileRenameObstacle, TheRenameIsTriedAgainAtTheNextRecordAndNoRecordIsLost)
 {
     if (!GoesOnHere())
         return;
     const std::string& path = fixture.path;
+    WriteFileBytes(path + ".1", "[1/1/2024]Old>one\r\n");
     LogFile& log = fixture.Open();
     log.SetBounds({200, 5});
     log.AddEntry("Succes", std::string(180, 'a'));
@@ -134,7 +136,7 @@ TEST_P(LogFileRenameObstacle, TheRenameIsTriedAgainAtTheNextRecordAndNoRecordIsL
             EXPECT_EQ(log.PendingRecords(), "");
         }
     }
-    EXPECT_FALSE(platform::FileExists(path + ".1")) << "not renamed while held";
+    EXPECT_EQ(ReadLogFile(path).size(), 3u) << "not renamed away while held";
     log.AddEntry("Succes", "fourth");
 
     const std::vector<LogEntry> old = ReadLogFile(path + ".1");
@@ -145,6 +147,8 @@ TEST_P(LogFileRenameObstacle, TheRenameIsTriedAgainAtTheNextRecordAndNoRecordIsL
     const std::vector<LogEntry> current = ReadLogFile(path);
     ASSERT_EQ(current.size(), 1u);
     EXPECT_EQ(current[0].Description, "fourth");
+    EXPECT_EQ(ReadFileBytes(path + ".2"), "[1/1/2024]Old>one\r\n");
+    EXPECT_FALSE(platform::FileExists(path + ".3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ThisSystem, LogFileRenameObstacle, testing::ValuesIn(ThisSystem().renameObstacles), RowName);
