@@ -77,6 +77,9 @@ std::vector<Call> TraceDriver(const std::string& programFolder, const std::vecto
     arguments.insert(arguments.end(), request.begin(), request.end());
     const pid_t child = fork();
     if (child == 0) {
+        // In a sanitizer build: the leak check cannot run under ptrace.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", ((asan && *asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
