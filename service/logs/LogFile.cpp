@@ -78,7 +78,7 @@ void LogFile::WriteLogFile()
     if (const auto reserve = ReserveInTheWay(m_disk, m_fileName, bytes))
         throw Error(DiskReserveText("the log record waits", *reserve, m_fileName));
     // A failed rename is no failed write: the records go to the file as it is.
-    if (RotationDue(platform::FileSize(m_fileName).value_or(0), bytes, m_bounds))
+    if (m_bounds.maxBytes > 0 && RotationDue(platform::FileSize(m_fileName).value_or(0), bytes, m_bounds))
         RotateLog(m_fileName, m_bounds.keep);
     const FileResult result = platform::AppendOnNewLine(m_fileName, note.empty() ? m_pending : note + m_pending);
     if (result.status == FileStatus::ShortWrite)
