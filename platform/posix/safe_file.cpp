@@ -1,5 +1,6 @@
 // POSIX: whole-file replacement through a flushed temporary and rename(2),
-// appends with O_APPEND to whatever the file holds.
+// appends with O_APPEND to whatever the file holds, a log renamed away by
+// rename(2).
 #include "platform/safe_file.h"
 
 #include <cerrno>
@@ -192,7 +193,7 @@ FileResult CheckReadable(const std::string& path)
 
 // The rights follow the replaced file: on Linux the settings folder's group
 // and mode are what shut out other users. Only EveryoneReads sets the mode.
-FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes, FileRights rights)
+FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes, FileRights rights, Durability durability)
 {
     const std::string path = ReplacedPath(linkOrPath);
     // The rename would replace even a write-protected file: refuse as a
@@ -232,7 +233,7 @@ FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view byte
 
     FileResult result;
     struct stat info {};
-    if (!WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0)
+    if (!WriteAll(file.Get(), bytes) || (durability == Durability::SurvivesPowerCut && ::fsync(file.Get()) != 0))
         result = Failure(FileStatus::ShortWrite, errno);
     else if (::fstat(file.Get(), &info) != 0)
         result = Failure(FileStatus::ShortWrite, errno);
@@ -287,6 +288,23 @@ void RemoveLeftoverTemporaries(const std::string& linkOrPath)
             ::unlink((folder + "/" + entry->d_name).c_str());
     }
     ::closedir(directory);
+}
+
+std::string WrittenPath(const std::string& path) { return ReplacedPath(path); }
+
+std::optional<uint64_t> FileSize(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return static_cast<uint64_t>(info.st_size);
+}
+
+FileResult RenameReplacing(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return Failure(FileStatus::CannotCreate, errno);
+    return {};
 }
 
 }  // namespace zsr::platform

@@ -7,6 +7,7 @@
 #include "common/settings/Settings.h"
 #include "common/version/VersionText.h"
 #include "service/host/FoldersNotEntered.h"
+#include "service/upload/UniqueArchiveName.h"
 #include "platform/paths.h"
 
 namespace zsr {
@@ -27,9 +28,10 @@ void ApplyProxySettings(http::HttpClient& client, const DirectionSettings& setti
     proxy.ProxyPassword = settings.ProxyPassword;
 }
 
-void BindLog(LogFile& log, const std::string& path)
+void BindLog(LogFile& log, const std::string& path, const LogBounds& bounds)
 {
     log.SetFileName(path);
+    log.SetBounds(bounds);
     log.SetAutoSave(true);
 }
 
@@ -71,6 +73,7 @@ void TZSRService::ServiceStart()
     UploadMask = settings.Upload.Format;
     HeadquartersId = settings.Upload.idHeadquarters;
     UploadDisabled = settings.Upload.disable;
+    KeepArchivedDays = settings.Upload.KeepArchivedDays;
     ApplyProxySettings(IdHTTPUpload, settings.Upload);
     DownloadRoot = settings.Download.Root;
     DownloadPhp = settings.Download.Php;  // used as read, blanks included
@@ -87,11 +90,12 @@ void TZSRService::ServiceStart()
     UploadSuspended = false;
     DownloadSuspended = false;
 
-    BindLog(LogUpload, m_programFolder + kUploadLogFileName);
-    BindLog(LogDown, m_programFolder + kDownloadLogFileName);
-    BindLog(LogError, m_programFolder + kErrorLogFileName);
+    const LogBounds logBounds = LogBoundsOf(settings.Logs.MaxSizeMB, settings.Logs.Keep);
+    BindLog(LogUpload, m_programFolder + kUploadLogFileName, logBounds);
+    BindLog(LogDown, m_programFolder + kDownloadLogFileName, logBounds);
+    BindLog(LogError, m_programFolder + kErrorLogFileName, logBounds);
 
-    ArchiveFolder = UploadRoot + "UsedFiles" + separator;
+    ArchiveFolder = UploadRoot + kArchiveSubFolder + separator;
     VersionCaption = VersionText();
 
     // Once per start: a folder the service's account cannot enter shows in

@@ -72,6 +72,7 @@ public:
     std::string UploadRoot;
     std::string UploadPhp;
     std::string UploadMask;
+    int KeepArchivedDays = 0;  // archived files older than this many days go; 0 keeps them
     std::string DownloadRoot;
     std::string DownloadPhp;
     bool DownloadDisabled = false;

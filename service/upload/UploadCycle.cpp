@@ -16,6 +16,7 @@
 #include "service/host/DirectionPause.h"
 #include "service/host/ZSRService.h"
 #include "service/logs/LoggedServerText.h"
+#include "service/upload/ArchiveRetention.h"
 #include "service/upload/ListUploadFiles.h"
 #include "service/upload/UniqueArchiveName.h"
 #include "service/upload/UploadForm.h"
@@ -25,7 +26,6 @@ namespace zsr {
 namespace {
 
 constexpr size_t kFilesPerTick = 3;
-const char kArchiveSubFolder[] = "UsedFiles";
 
 DirectionPause UploadPause(TZSRService& service)
 {
@@ -211,6 +211,7 @@ void TZSRService::TimerUploadTimer()
     const std::unique_ptr<platform::HeldFolder> folder = HoldUploadFolder(*this);
     if (!folder)
         return;
+    LookAtArchive(*this, m_uploadMemory, *folder);
 
     // Files that could not be attached wait out the pause time. A posted file
     // that is gone is forgotten, so a new file of its name is posted.
