@@ -64,13 +64,24 @@ FileResult ReadSmallFile(const std::string& path, std::string& bytes, uint64_t l
 // without reading it.
 FileResult CheckReadable(const std::string& path);
 
+// What a replacement does with a link standing at the file's name.
+enum class LinkAtName {
+    // POSIX: followed one level (a link in the programs' folder to where the
+    // file really lives). Windows: replaced.
+    FollowOneLevel,
+    // Replaced by the new file and never followed, on both: the file lives in
+    // a folder that other accounts write.
+    Replace,
+};
+
 // Gives the file exactly `bytes`, creating it when missing. Writes a temporary
 // file in the same folder, flushes it to disk and renames it over the file, so a
 // crash leaves either the old or the new content. The file must be writable
 // and, on Windows, not held open by another program (CannotCreate). After a
 // failure the file is as it was. The new file gets `rights` from its creation
 // on, so the rename never exposes it.
-FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes, FileRights rights = FileRights::FromFolder);
+FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes, FileRights rights = FileRights::FromFolder,
+    LinkAtName link = LinkAtName::FollowOneLevel);
 
 // Appends `bytes` to the file as it stands and flushes them, creating it when
 // missing. When the file does not end with a line end (another program cut
