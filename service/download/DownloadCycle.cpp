@@ -89,7 +89,7 @@ void RunFetchStep(TZSRService& service, const platform::HeldFolder& folder, cons
         const std::string url = service.DownloadPhp + "?getFile=" + http::EncodeQueryValue(name) + "&size=" + http::EncodeQueryValue(size);
         FetchOutcome fetched;
         if (FetchToFile(url, folder, name, service.DiskSource(), &fetched) && folder.TypeOf(name) == platform::HeldFolder::EntryType::File) {
-            service.Health.Succeeded(HealthDirection::Download, SuccessKind::Fetch, fetched.bytes);
+            service.Health.Succeeded(HealthDirection::Download, SuccessKind::Fetch, fetched.bytes, name);
             service.LogDown.AddEntry("Succes", name);
             step = FailureStep::Confirmation;
             const std::string answer =
@@ -98,7 +98,6 @@ void RunFetchStep(TZSRService& service, const platform::HeldFolder& folder, cons
             if (!answer.empty())
                 service.LogDown.AddEntry("PHPOutput (getFile", LoggedServerText(answer));
             service.XMLDom.RemoveEntry(entry);
-            service.Health.ListedNameDone(name);
         } else {
             // Tried again at the next tick, without a pause: only the health shows it.
             service.Health.Failed(HealthDirection::Download, fetched.failure);
@@ -169,7 +168,8 @@ void TZSRService::TimerDownloadTimer()
     try {
         XMLDom.LoadFileList(DownloadPhp + "?getFileList=1");
     } catch (const std::exception& error) {
-        SuspendDownload(*this, "getFileList", error.what(), PauseFrom::FailedAttempt, {FailureStep::List});
+        SuspendDownload(*this, "getFileList", error.what(), PauseFrom::FailedAttempt,
+            {FailureStep::List, XMLDom.AnswerStatus()});
         return;
     }
     Health.SetListedNames(ListedFileNames(XMLDom));

@@ -15,7 +15,8 @@ public:
     // The names waiting at `now`: a name not seen before waits from `now`, a
     // name no longer given is forgotten.
     void Update(const std::vector<std::string>& waiting, int64_t now);
-    void Clear() { m_since.clear(); }
+    // A name that waits no more, until the next update.
+    void Remove(const std::string& name) { m_since.erase(name); }
 
     uint64_t Count() const { return m_since.size(); }
     // Since when the oldest has waited; 0 when none waits.

@@ -93,13 +93,19 @@ HealthPlaces HealthRecorder::Places() const
     return m_places;
 }
 
-void HealthRecorder::Succeeded(HealthDirection direction, SuccessKind kind, uint64_t bytes)
+void HealthRecorder::Succeeded(HealthDirection direction, SuccessKind kind, uint64_t bytes, const std::string& name)
 {
     std::vector<EventEntry> entries;
     bool change = false;
     {
         const std::lock_guard<std::mutex> guard(m_lock);
-        DirectionHealth& health = SideOf(direction).health;
+        Side& side = SideOf(direction);
+        DirectionHealth& health = side.health;
+        if (!name.empty()) {
+            side.backlog.Remove(name);
+            if (direction == HealthDirection::Download)
+                std::erase(m_listed, name);
+        }
         const int64_t now = m_clock.UnixSeconds();
         health.LastContact = now;
         switch (kind) {
@@ -179,12 +185,6 @@ void HealthRecorder::SetListedNames(std::vector<std::string> names)
 {
     const std::lock_guard<std::mutex> guard(m_lock);
     m_listed = std::move(names);
-}
-
-void HealthRecorder::ListedNameDone(const std::string& name)
-{
-    const std::lock_guard<std::mutex> guard(m_lock);
-    std::erase(m_listed, name);
 }
 
 std::vector<std::string> HealthRecorder::ListedNames() const

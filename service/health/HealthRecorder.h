@@ -54,7 +54,9 @@ public:
     void Start(const HealthPlaces& places);
     HealthPlaces Places() const;
 
-    void Succeeded(HealthDirection direction, SuccessKind kind, uint64_t bytes = 0);
+    // `name`: the file a post or a fetch moved, which waits no more (the
+    // backlog is counted only once a minute).
+    void Succeeded(HealthDirection direction, SuccessKind kind, uint64_t bytes = 0, const std::string& name = {});
     // A post answered with a failing status is contact too.
     void Contacted(HealthDirection direction);
     // A failure after which the direction goes on (a fetch that is tried again).
@@ -63,11 +65,9 @@ public:
     // pause's message without the server's answer text.
     void Paused(HealthDirection direction, const HealthFailure& failure, const std::string& reason, int64_t until);
 
-    // The names of the list just loaded (as the tick tells files apart), and
-    // one taken off it once fetched: the download's backlog is counted over
-    // them.
+    // The names of the list just loaded (as the tick tells files apart): the
+    // download's backlog is counted over them, but for those fetched since.
     void SetListedNames(std::vector<std::string> names);
-    void ListedNameDone(const std::string& name);
     std::vector<std::string> ListedNames() const;
 
     // The waiting names of a direction as just counted (nothing: the count

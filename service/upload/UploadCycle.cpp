@@ -130,7 +130,7 @@ public:
         if (sent) {
             m_memory.postedNotArchived.insert(name);
             archiveError = MoveToArchive(name);
-            m_service.Health.Succeeded(HealthDirection::Upload, SuccessKind::Post, outcome.bytes);
+            m_service.Health.Succeeded(HealthDirection::Upload, SuccessKind::Post, outcome.bytes, name);
         } else if (!outcome.failed) {
             m_service.Health.Contacted(HealthDirection::Upload);
         }
