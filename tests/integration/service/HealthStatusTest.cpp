@@ -14,6 +14,7 @@
 #include "tests/integration/service/ServiceFixture.h"
 #include "tests/support/DemoJournal.h"
 #include "tests/support/posix/PhpServer.h"
+#include "tests/support/posix/ScopedUmask.h"
 
 namespace zsr::test {
 namespace {
@@ -48,16 +49,6 @@ size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
-// The service's umask while it starts.
-class UmaskFor {
-public:
-    explicit UmaskFor(mode_t mask) : m_old(::umask(mask)) {}
-    ~UmaskFor() { ::umask(m_old); }
-
-private:
-    mode_t m_old;
-};
-
 // Both directions on against the demo scripts, the metrics in a folder of their own.
 struct HealthRun {
     PhpServer server;
@@ -87,7 +78,7 @@ TEST(ServiceHealth, StatusTellsWorkingThenAFailingListThenAStoppedService)
     ::unlink(socketPath.c_str());
     NotifySocket notify(socketPath);
     {
-        const UmaskFor umask(027);
+        const ScopedUmask umask(027);
         folders.service.Start({{"NOTIFY_SOCKET", socketPath}});
     }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ProgramFolder.h"
+#include "platform/paths.h"
 #include "service/health/MetricsText.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/service/health/UtcTime.h"

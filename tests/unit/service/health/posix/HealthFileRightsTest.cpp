@@ -11,6 +11,7 @@
 #include "service/health/HealthPublisher.h"
 #include "service/health/MetricsText.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/posix/ScopedUmask.h"
 #include "tests/unit/service/health/UtcTime.h"
 
 namespace zsr {
@@ -27,15 +28,6 @@ mode_t ModeOf(const std::string& path)
     return info.st_mode;
 }
 
-class UmaskFor {
-public:
-    explicit UmaskFor(mode_t mask) : m_old(::umask(mask)) {}
-    ~UmaskFor() { ::umask(m_old); }
-
-private:
-    mode_t m_old;
-};
-
 void PublishOnce(const std::string& healthPath, const std::string& metricsFolder)
 {
     ManualClock clock;
@@ -47,7 +39,7 @@ void PublishOnce(const std::string& healthPath, const std::string& metricsFolder
 
 TEST(HealthFileRights, BothFilesAreReadableByEveryAccountUnderAUmaskOf027)
 {
-    const UmaskFor umask(027);
+    const test::ScopedUmask umask(027);
     test::TempDir program;
     test::TempDir metrics;
     PublishOnce(program.File(kServiceHealthFileName), metrics.Folder());
