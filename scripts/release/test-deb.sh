@@ -213,8 +213,9 @@ files_both_ways() {
     exits 2 runuser -u "$outsider" -- $programs/ZOFASentrelService /status
   check "health file written through the link, still the account's, 644" \
     [ "$(mode_of $state/ZSRService.health)" = "644 $account $group" ]
-  check "health file names both directions' transfers" \
+  check "health file counts both directions' transfers" \
     grep -qx "upload.files=1" $state/ZSRService.health
+  check "  ... the download's too" grep -qx "download.files=1" $state/ZSRService.health
   check "upload reached the server" grep -rq "from the installed package" "$work/server/received"
   check "uploaded file archived" quietly compgen -G "$spool/upload/UsedFiles/*package-test.txt"
   check "Upload.log written in the log folder" grep -q "Succes" $logs/Upload.log
