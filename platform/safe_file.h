@@ -77,6 +77,16 @@ enum class Durability {
     WhileRunning,
 };
 
+// What a replacement does with a link standing at the file's name.
+enum class LinkAtName {
+    // POSIX: followed one level (a link in the programs' folder to where the
+    // file really lives). Windows: replaced.
+    FollowOneLevel,
+    // Replaced by the new file and never followed, on both: the file lives in
+    // a folder that other accounts write.
+    Replace,
+};
+
 // Gives the file exactly `bytes`, creating it when missing. Writes a temporary
 // file in the same folder and renames it over the file (flushing it first as
 // `durability` asks), so a crash leaves either the old or the new content.
@@ -84,7 +94,7 @@ enum class Durability {
 // (CannotCreate). After a failure the file is as it was. The new file gets
 // `rights` from its creation on, so the rename never exposes it.
 FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes, FileRights rights = FileRights::FromFolder,
-    Durability durability = Durability::SurvivesPowerCut);
+    Durability durability = Durability::SurvivesPowerCut, LinkAtName link = LinkAtName::FollowOneLevel);
 
 // Appends `bytes` to the file as it stands and flushes them, creating it when
 // missing. When the file does not end with a line end (another program cut

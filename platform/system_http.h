@@ -36,8 +36,10 @@ enum class ListRedirects { Any, SameOrigin };
 // body is empty, with the TLS failure's text appended when TLS failed;
 // ListTooLargeMessage when the answer outgrows the limit;
 // ListRedirectRefusedMessage for a redirect that `redirects` does not allow.
+// `status`, when given, gets the status code of the last answer that came (0
+// while none came), whether the fetch then succeeds or fails.
 std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits = {},
-    ListRedirects redirects = ListRedirects::Any);
+    ListRedirects redirects = ListRedirects::Any, int32_t* status = nullptr);
 
 // "The file list is larger than <n> bytes"
 inline std::string ListTooLargeMessage(uint64_t maxBytes)

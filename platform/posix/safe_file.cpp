@@ -193,17 +193,19 @@ FileResult CheckReadable(const std::string& path)
 
 // The rights follow the replaced file: on Linux the settings folder's group
 // and mode are what shut out other users. Only EveryoneReads sets the mode.
-FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes, FileRights rights, Durability durability)
+FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes, FileRights rights, Durability durability,
+    LinkAtName link)
 {
-    const std::string path = ReplacedPath(linkOrPath);
+    const std::string path = link == LinkAtName::Replace ? linkOrPath : ReplacedPath(linkOrPath);
     // The rename would replace even a write-protected file: refuse as a
     // direct write would. The new file keeps the old one's permissions.
     // A pipe or socket planted there is no file to protect: the rename
-    // replaces it with one, like a missing file.
+    // replaces it with one, like a missing file; so is a link to be replaced.
     mode_t mode = 0666;
     gid_t group = static_cast<gid_t>(-1);
     struct stat found {};
-    const bool plantedNonFile = ::lstat(path.c_str(), &found) == 0 && (S_ISFIFO(found.st_mode) || S_ISSOCK(found.st_mode));
+    const bool plantedNonFile = ::lstat(path.c_str(), &found) == 0
+        && (S_ISFIFO(found.st_mode) || S_ISSOCK(found.st_mode) || (link == LinkAtName::Replace && S_ISLNK(found.st_mode)));
     if (!plantedNonFile) {
         Descriptor existing(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
         if (existing.Valid()) {

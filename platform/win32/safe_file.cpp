@@ -194,15 +194,18 @@ FileResult CheckReadable(const std::string& path)
 constexpr int kReplaceAttempts = 40;
 constexpr DWORD kReplaceRetryMs = 50;
 
-FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes, FileRights rights, Durability durability)
+FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes, FileRights rights, Durability durability,
+    LinkAtName link)
 {
     // The file as a writer would meet it: missing is fine; write-protected,
     // held open for writing by another program or a missing folder is not.
     // Readers are let in: a window that reads the log with full sharing must
-    // never make a write of the service fail.
+    // never make a write of the service fail. A link to be replaced is met
+    // as itself, not as what it leads to.
     {
+        const DWORD flags = FILE_ATTRIBUTE_NORMAL | (link == LinkAtName::Replace ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
         Handle existing(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-            FILE_ATTRIBUTE_NORMAL, nullptr));
+            flags, nullptr));
         if (!existing.Valid() && !IsMissing(GetLastError()))
             return Failure(FileStatus::CannotCreate, GetLastError());
     }

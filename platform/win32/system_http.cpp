@@ -137,17 +137,25 @@ std::unique_ptr<SentRequest> SendRequest(const std::string& address, const std::
     return sent;
 }
 
+// The status code of the answer to a sent request; 0 when none is known.
+DWORD StatusOf(HINTERNET request)
+{
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+        return 0;
+    return status;
+}
+
 // Where a redirect answer leads: an absolute http or https address, or a path
 // on the same server; nothing for any other answer.
 std::optional<std::string> RedirectTarget(HINTERNET request, const std::string& address)
 {
-    DWORD status = 0;
-    DWORD size = sizeof status;
-    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) || status < 300
-        || status >= 400 || status == 304)
+    const DWORD status = StatusOf(request);
+    if (status < 300 || status >= 400 || status == 304)
         return std::nullopt;
     char location[4096];
-    size = sizeof location;
+    DWORD size = sizeof location;
     if (!HttpQueryInfoA(request, HTTP_QUERY_LOCATION, location, &size, nullptr) || size == 0)
         return std::nullopt;
     const std::string text(location, size);
@@ -160,8 +168,11 @@ std::optional<std::string> RedirectTarget(HINTERNET request, const std::string& 
 
 }  // namespace
 
-std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits, ListRedirects redirects)
+std::string FetchListDocument(
+    const std::string& address, const ListFetchLimits& limits, ListRedirects redirects, int32_t* status)
 {
+    if (status)
+        *status = 0;
     const std::string shown = address.substr(ListSchemeLength(address));
     const std::string notFound = ListNotFoundMessage(shown);
     // WinINet follows redirects by itself; when they must stay on the origin,
@@ -181,6 +192,8 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
         sent = SendRequest(current, shown, limits, followRedirects);
     }
     HINTERNET request = sent->request.Get();
+    if (status)
+        *status = static_cast<int32_t>(StatusOf(request));
 
     LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
     std::string body;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/held_folder.h"
+#include "service/health/HealthSnapshot.h"
 #include "service/space/DiskReserve.h"
 
 namespace zsr {
@@ -22,13 +23,25 @@ namespace zsr {
 // No byte is written that would eat into the reserve of the folder's disk (as
 // `disk` tells it): the fetch then stops, its file is removed, and it throws
 // DiskReserveReached(DiskReserveText("the fetch stopped", ...)).
+//
+// `outcome`, when given, gets the bytes of a fetched file, or what the health
+// keeps of a swallowed failure.
+struct FetchOutcome {
+    uint64_t bytes = 0;
+    HealthFailure failure;
+};
 bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, const std::string& name,
-    const DiskSpace& disk = SystemDiskSpace());
+    const DiskSpace& disk = SystemDiskSpace(), FetchOutcome* outcome = nullptr);
 
 // Unfinished fetches live under names beginning with this; the download cycle
 // never takes such a name for a listed file.
 extern const char kFetchTemporaryPrefix[];
 bool IsFetchTemporaryName(const std::string& name);
+
+// Whether the listed file `name` is still to be fetched: neither a file nor a
+// link stands under it (a link counts as present: it is only confirmed, never
+// fetched through).
+bool WaitsForFetch(const platform::HeldFolder& folder, const std::string& name);
 
 // Removes what fetches cut short by a crash or a kill left in `folder`.
 void CleanFetchLeftovers(const platform::HeldFolder& folder);

@@ -3,6 +3,7 @@
 // download ticks, and trimmed as files arrive.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,9 @@ public:
     // Empties the document, fetches and parses; on failure throws zsr::Error
     // with its message and leaves the document empty.
     void LoadFileList(const std::string& address);
+    // The status code of the list's answer at the last load; 0 when none came,
+    // or when a stand-in fetched it.
+    int32_t AnswerStatus() const { return m_answerStatus; }
     bool HasFileList() const;
     // A snapshot of the root's "file" children in document order.
     FileEntryList FileEntries() const;
@@ -85,6 +89,7 @@ private:
     Fetcher m_fetcher;
     Fetcher m_externalFetcher;
     std::unique_ptr<Document> m_document;
+    int32_t m_answerStatus = 0;
 };
 
 }  // namespace zsr

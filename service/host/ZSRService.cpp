@@ -45,10 +45,12 @@ TZSRService::TZSRService(platform::EventLoop& loop, std::string programFolder, c
       LogError(clock, disk),
       IdHTTPUpload(http::ClientSettings::LongLived()),
       IdHTTPDownload(http::ClientSettings::LongLived()),
+      Health(clock),
       m_programFolder(std::move(programFolder)),
       m_clock(clock),
       m_disk(disk)
 {
+    Health.SetEventReport([this](const platform::EventEntry& entry) { ReportEvent(entry); });
 }
 
 TZSRService::~TZSRService()
@@ -97,6 +99,11 @@ void TZSRService::ServiceStart()
 
     ArchiveFolder = UploadRoot + kArchiveSubFolder + separator;
     VersionCaption = VersionText();
+
+    // Off for the health: switched off, or nothing for its ticks to work on.
+    const std::string noFolder(1, separator);
+    Health.Start({!UploadDisabled && !UploadMask.empty() && UploadRoot != noFolder, UploadRoot, UploadMask,
+        !DownloadDisabled && !DownloadPhp.empty(), DownloadRoot, settings.Monitor.TextfileFolder});
 
     // Once per start: a folder the service's account cannot enter shows in
     // the event log by name, not only as the failures of its ticks.

@@ -11,6 +11,7 @@
 #include "platform/event_log.h"
 #include "platform/event_loop.h"
 #include "service/filelist/FileListDocument.h"
+#include "service/health/HealthRecorder.h"
 #include "service/host/ActivityIndication.h"
 #include "service/logs/LogFile.h"
 #include "service/space/DiskReserve.h"
@@ -60,6 +61,8 @@ public:
     http::HttpClient IdHTTPDownload;
     ActivityIndication UploadActivity;
     ActivityIndication DownloadActivity;
+    // What the cycles tell of their health; the frame publishes it.
+    HealthRecorder Health;
     std::string VersionCaption;  // the tray menu's version item
 
     // Service state.
