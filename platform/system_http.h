@@ -52,8 +52,11 @@ struct ListProxy {
 // ListRedirectRefusedMessage for a redirect that `redirects` does not allow.
 // The request goes through `proxy` when one is given (plain http in absolute
 // form, https through its tunnel), else as the system's settings say.
+// `status`, when given, gets the status code of the last answer that came (0
+// while none came), whether the fetch then succeeds or fails.
 std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits = {},
-    ListRedirects redirects = ListRedirects::Any, const std::optional<ListProxy>& proxy = std::nullopt);
+    ListRedirects redirects = ListRedirects::Any, const std::optional<ListProxy>& proxy = std::nullopt,
+    int32_t* status = nullptr);
 
 // "The file list is larger than <n> bytes"
 inline std::string ListTooLargeMessage(uint64_t maxBytes)

@@ -13,6 +13,8 @@ SetCompressor /SOLID lzma
 !define TRAY_RUN_VALUE "ZOFA Sentrel tray"
 ; How long the service's process may take to end after a stop request, in ms.
 !define STOP_BOUND_MS 30000
+; Where the application event log keeps its sources.
+!define EVENTLOG_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -278,6 +280,14 @@ Function SecureInstallFolder
   ${EndIf}
 FunctionEnd
 
+; The event-log sources the service writes under ("ZSRService" and its
+; program's file name), with the service program's message table, so Event
+; Viewer shows each entry's text under its number.
+!macro RegisterEventSource SOURCE
+  WriteRegExpandStr HKLM "${EVENTLOG_KEY}\${SOURCE}" "EventMessageFile" "$INSTDIR\ZOFASentrelService.exe"
+  WriteRegDWORD HKLM "${EVENTLOG_KEY}\${SOURCE}" "TypesSupported" 7
+!macroend
+
 ; A program file still held open (a configuration window left running) is
 ; put beside it and takes its name when Windows restarts.
 !macro InstallProgram NAME
@@ -325,6 +335,10 @@ Section "Install"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+  ; On every run: an upgrade finds the service registered and runs no /install.
+  !insertmacro RegisterEventSource "${SERVICE}"
+  !insertmacro RegisterEventSource "ZOFASentrelService.exe"
 
   Call ServiceRegistered
   ${If} $R0 == 0
@@ -375,6 +389,8 @@ Section "Uninstall"
   Delete "$INSTDIR\Uninstall.exe"
   Delete "$SMPROGRAMS\ZOFA Sentrel configuration.lnk"
   DeleteRegValue HKLM "${RUN_KEY}" "${TRAY_RUN_VALUE}"
+  DeleteRegKey HKLM "${EVENTLOG_KEY}\${SERVICE}"
+  DeleteRegKey HKLM "${EVENTLOG_KEY}\ZOFASentrelService.exe"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 
   ; The settings and the logs stay unless the user asks otherwise; /S keeps them.

@@ -361,8 +361,10 @@ std::unique_ptr<ByteStream> OpenStream(const Endpoint& target, const std::string
 }  // namespace
 
 std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits, ListRedirects redirects,
-    const std::optional<ListProxy>& givenProxy)
+    const std::optional<ListProxy>& givenProxy, int32_t* status)
 {
+    if (status)
+        *status = 0;
     const size_t schemeLength = ListSchemeLength(address);
     const std::string shown = address.substr(schemeLength);
     const std::string notFound = ListNotFoundMessage(shown);
@@ -398,6 +400,8 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
             std::optional<Answer> answer = ParseAnswer(std::move(*raw), limits);
             if (!answer)
                 throw Error(notFound);
+            if (status)
+                *status = answer->status;
             // Over TLS a list that ends at the close is whole only after close_notify.
             if (!stream->EndedCleanly() && !(answer->contentLength && *answer->contentLength == answer->body.size()))
                 throw TlsFailure(TlsFault::CutOff);

@@ -201,8 +201,10 @@ std::optional<std::string> RedirectTarget(HINTERNET request, const std::string& 
 }  // namespace
 
 std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits, ListRedirects redirects,
-    const std::optional<ListProxy>& proxy)
+    const std::optional<ListProxy>& proxy, int32_t* status)
 {
+    if (status)
+        *status = 0;
     const std::string shown = address.substr(ListSchemeLength(address));
     const std::string notFound = ListNotFoundMessage(shown);
     // WinINet follows redirects by itself; when they must stay on the origin,
@@ -222,6 +224,8 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
         sent = SendRequest(current, shown, limits, followRedirects, proxy);
     }
     HINTERNET request = sent->request.Get();
+    if (status)
+        *status = static_cast<int32_t>(StatusOf(request));
 
     LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
     std::string body;

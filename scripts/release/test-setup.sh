@@ -34,6 +34,8 @@ folder="$WINEPREFIX/drive_c/Program Files/ZOFA Sentrel"
 service_key='HKLM\System\CurrentControlSet\Services\ZSRService'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZOFA Sentrel'
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+eventlog_key='HKLM\System\CurrentControlSet\Services\EventLog\Application'
+event_sources=(ZSRService ZOFASentrelService.exe)
 
 reg_value() { timeout 60 $wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2  *REG_[A-Z_]*  *//p"; }
 service_state() { timeout 60 $wine sc query ZSRService 2>/dev/null | tr -d '\r' | awk '/STATE/ { print $4 }'; }
@@ -43,6 +45,23 @@ wait_for_state() {
     sleep 0.5
   done
   return 1
+}
+
+# Both event-log sources name the service program of $1 (a Windows folder)
+# as their message file, for the three entry types.
+event_sources_registered() {
+  local source
+  for source in "${event_sources[@]}"; do
+    [ "$(reg_value "$eventlog_key\\$source" EventMessageFile)" = "$1\\ZOFASentrelService.exe" ] || return 1
+    [ "$(reg_value "$eventlog_key\\$source" TypesSupported)" = 0x7 ] || return 1
+  done
+}
+event_sources_gone() {
+  local source
+  for source in "${event_sources[@]}"; do
+    timeout 60 $wine reg query "$eventlog_key\\$source" >/dev/null 2>&1 && return 1
+  done
+  return 0
 }
 
 program_runs() { [ -n "$(wine_processes "$WINEPREFIX" "C:\\Program Files\\ZOFA Sentrel\\$1")" ]; }
@@ -70,6 +89,7 @@ check "service error control normal" [ "$(reg_value "$service_key" ErrorControl)
 check "service display name" [ "$(reg_value "$service_key" DisplayName)" = ZSRService ]
 check "service program path quoted" [ "$(reg_value "$service_key" ImagePath)" = "\"C:\\Program Files\\ZOFA Sentrel\\ZOFASentrelService.exe\"" ]
 check "service runs as the local system" [ "$(reg_value "$service_key" ObjectName)" = LocalSystem ]
+check "event-log sources with the service program's messages" event_sources_registered 'C:\Program Files\ZOFA Sentrel'
 check "service running" wait_for_state RUNNING
 check "the setup starts no tray companion with its administrator rights" fails program_runs ZOFASentrelTray.exe
 
@@ -101,8 +121,14 @@ for _ in $(seq 100); do
   program_runs ZOFASentrelTray.exe && program_runs ZOFASentrelConfig.exe && break
   sleep 0.2
 done
+# An install of a version that registered no event-log sources: the upgrade
+# runs no /install (the service exists), so the setup writes them itself.
+for source in "${event_sources[@]}"; do
+  timeout 60 $wine reg delete "$eventlog_key\\$source" /f >/dev/null 2>&1 || true
+done
 timeout 300 $wine "$setup" /S
 check "upgrade ends the tray companions of every desktop" fails program_runs ZOFASentrelTray.exe
+check "the upgrade registers the event-log sources" event_sources_registered 'C:\Program Files\ZOFA Sentrel'
 check "a program held open is replaced at the next restart" eval \
   "timeout 60 $wine reg query 'HKLM\\System\\CurrentControlSet\\Control\\Session Manager' /v PendingFileRenameOperations \
   | grep -qF 'ZOFASentrelConfig.exe.new'"
@@ -126,12 +152,14 @@ check "programs gone" test ! -e "$folder/ZOFASentrelService.exe" -a ! -e "$folde
 check "settings kept" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
 check "Add/Remove Programs entry gone" fails timeout 60 $wine reg query "$uninstall_key"
 check "tray log-on entry gone" [ -z "$(reg_value "$run_key" "ZOFA Sentrel tray")" ]
+check "event-log sources gone" event_sources_gone
 check "Start-menu shortcut gone" test ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ZOFA Sentrel configuration.lnk"
 
 # --- The refused folder, emptied, takes an install.
 rm -f "$planted/version.dll"
 check "an empty chosen folder takes the programs" exits_with 0 timeout 300 $wine "$setup" /S '/D=C:\Planted'
 check "programs installed into the chosen folder" test -f "$planted/ZOFASentrelService.exe"
+check "event-log sources name the program in the chosen folder" event_sources_registered 'C:\Planted'
 timeout 300 $wine "$planted/Uninstall.exe" /S || true
 
 checks_summary "Windows setup"

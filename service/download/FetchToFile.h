@@ -8,6 +8,7 @@
 
 #include "common/http/ProxyParams.h"
 #include "platform/held_folder.h"
+#include "service/health/HealthSnapshot.h"
 #include "service/space/DiskReserve.h"
 
 namespace zsr {
@@ -30,13 +31,26 @@ using WholeBodyCheck = std::function<void(uint64_t length)>;
 // `disk` tells it): the fetch then stops, its file is removed, and it throws
 // DiskReserveReached(DiskReserveText("the fetch stopped", ...)). `check`,
 // when given, is called once the body is whole and on the disk.
+//
+// `outcome`, when given, gets the bytes of a fetched file, or what the health
+// keeps of a swallowed failure.
+struct FetchOutcome {
+    uint64_t bytes = 0;
+    HealthFailure failure;
+};
 bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, const std::string& name,
-    const DiskSpace& disk = SystemDiskSpace(), const http::ProxyParams& proxy = {}, const WholeBodyCheck& check = {});
+    const DiskSpace& disk = SystemDiskSpace(), const http::ProxyParams& proxy = {}, const WholeBodyCheck& check = {},
+    FetchOutcome* outcome = nullptr);
 
 // Unfinished fetches live under names beginning with this; the download cycle
 // never takes such a name for a listed file.
 extern const char kFetchTemporaryPrefix[];
 bool IsFetchTemporaryName(const std::string& name);
+
+// Whether the listed file `name` is still to be fetched: neither a file nor a
+// link stands under it (a link counts as present: it is only confirmed, never
+// fetched through).
+bool WaitsForFetch(const platform::HeldFolder& folder, const std::string& name);
 
 // Removes what fetches cut short by a crash or a kill left in `folder`.
 void CleanFetchLeftovers(const platform::HeldFolder& folder);

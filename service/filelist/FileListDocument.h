@@ -3,6 +3,7 @@
 // download ticks, and trimmed as files arrive.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,6 +81,9 @@ public:
     // The proxy the loads of platform/system_http take from now on in place
     // of the system's settings; nothing for the system's settings again.
     void SetProxy(std::optional<platform::ListProxy> proxy) { m_proxy = std::move(proxy); }
+    // The status code of the list's answer at the last load; 0 when none came,
+    // or when a stand-in fetched it.
+    int32_t AnswerStatus() const { return m_answerStatus; }
     bool HasFileList() const;
     // A snapshot of the root's "file" children in document order.
     FileEntryList FileEntries() const;
@@ -96,6 +100,7 @@ private:
     Fetcher m_externalFetcher;
     std::optional<platform::ListProxy> m_proxy;
     std::unique_ptr<Document> m_document;
+    int32_t m_answerStatus = 0;
 };
 
 }  // namespace zsr

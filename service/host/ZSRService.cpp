@@ -8,6 +8,7 @@
 #include "common/version/VersionText.h"
 #include "service/download/DownloadRoutes.h"
 #include "service/host/FoldersNotEntered.h"
+#include "service/upload/UniqueArchiveName.h"
 #include "platform/paths.h"
 
 namespace zsr {
@@ -28,9 +29,10 @@ void ApplyProxySettings(http::HttpClient& client, const DirectionSettings& setti
     proxy.ProxyPassword = settings.ProxyPassword;
 }
 
-void BindLog(LogFile& log, const std::string& path)
+void BindLog(LogFile& log, const std::string& path, const LogBounds& bounds)
 {
     log.SetFileName(path);
+    log.SetBounds(bounds);
     log.SetAutoSave(true);
 }
 
@@ -44,10 +46,12 @@ TZSRService::TZSRService(platform::EventLoop& loop, std::string programFolder, c
       LogError(clock, disk),
       IdHTTPUpload(http::ClientSettings::LongLived()),
       IdHTTPDownload(http::ClientSettings::LongLived()),
+      Health(clock),
       m_programFolder(std::move(programFolder)),
       m_clock(clock),
       m_disk(disk)
 {
+    Health.SetEventReport([this](const platform::EventEntry& entry) { ReportEvent(entry); });
 }
 
 TZSRService::~TZSRService()
@@ -72,6 +76,7 @@ void TZSRService::ServiceStart()
     UploadMask = settings.Upload.Format;
     HeadquartersId = settings.Upload.idHeadquarters;
     UploadDisabled = settings.Upload.disable;
+    KeepArchivedDays = settings.Upload.KeepArchivedDays;
     ApplyProxySettings(IdHTTPUpload, settings.Upload);
     DownloadRoot = settings.Download.Root;
     DownloadPhp = settings.Download.Php;  // used as read, blanks included
@@ -92,12 +97,18 @@ void TZSRService::ServiceStart()
     UploadSuspended = false;
     DownloadSuspended = false;
 
-    BindLog(LogUpload, m_programFolder + kUploadLogFileName);
-    BindLog(LogDown, m_programFolder + kDownloadLogFileName);
-    BindLog(LogError, m_programFolder + kErrorLogFileName);
+    const LogBounds logBounds = LogBoundsOf(settings.Logs.MaxSizeMB, settings.Logs.Keep);
+    BindLog(LogUpload, m_programFolder + kUploadLogFileName, logBounds);
+    BindLog(LogDown, m_programFolder + kDownloadLogFileName, logBounds);
+    BindLog(LogError, m_programFolder + kErrorLogFileName, logBounds);
 
-    ArchiveFolder = UploadRoot + "UsedFiles" + separator;
+    ArchiveFolder = UploadRoot + kArchiveSubFolder + separator;
     VersionCaption = VersionText();
+
+    // Off for the health: switched off, or nothing for its ticks to work on.
+    const std::string noFolder(1, separator);
+    Health.Start({!UploadDisabled && !UploadMask.empty() && UploadRoot != noFolder, UploadRoot, UploadMask,
+        !DownloadDisabled && !DownloadPhp.empty(), DownloadRoot, settings.Monitor.TextfileFolder});
 
     // Once per start: a folder the service's account cannot enter shows in
     // the event log by name, not only as the failures of its ticks.

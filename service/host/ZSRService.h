@@ -13,6 +13,7 @@
 #include "platform/event_loop.h"
 #include "service/download/SizeCheck.h"
 #include "service/filelist/FileListDocument.h"
+#include "service/health/HealthRecorder.h"
 #include "service/host/ActivityIndication.h"
 #include "service/logs/LogFile.h"
 #include "service/space/DiskReserve.h"
@@ -62,6 +63,8 @@ public:
     http::HttpClient IdHTTPDownload;
     ActivityIndication UploadActivity;
     ActivityIndication DownloadActivity;
+    // What the cycles tell of their health; the frame publishes it.
+    HealthRecorder Health;
     std::string VersionCaption;  // the tray menu's version item
 
     // Service state.
@@ -74,6 +77,7 @@ public:
     std::string UploadRoot;
     std::string UploadPhp;
     std::string UploadMask;
+    int KeepArchivedDays = 0;  // archived files older than this many days go; 0 keeps them
     std::string DownloadRoot;
     std::string DownloadPhp;
     bool DownloadDisabled = false;

@@ -146,6 +146,24 @@ std::vector<StartCase> StartCases()
                 EXPECT_EQ(s.DownloadCheckSize, SizeCheck::Refuse);
                 EXPECT_TRUE(s.DownloadProxyForAll);
             }},
+        {"no bound on the logs and archived files kept for ever by default",
+            "[Upload]\r\nFormat=*.txt\r\n",
+            [](const TZSRService& s) {
+                EXPECT_EQ(s.KeepArchivedDays, 0);
+                for (const LogFile* log : {&s.LogUpload, &s.LogDown, &s.LogError}) {
+                    EXPECT_EQ(log->Bounds().maxBytes, 0u);
+                    EXPECT_EQ(log->Bounds().keep, 5);
+                }
+            }},
+        {"the bound in MiB and the old files kept apply to all three logs; archived files kept so many days",
+            "[Upload]\r\nKeepArchivedDays=30\r\n[Logs]\r\nMaxSizeMB=2\r\nKeep=3\r\n",
+            [](const TZSRService& s) {
+                EXPECT_EQ(s.KeepArchivedDays, 30);
+                for (const LogFile* log : {&s.LogUpload, &s.LogDown, &s.LogError}) {
+                    EXPECT_EQ(log->Bounds().maxBytes, 2u * 1024 * 1024);
+                    EXPECT_EQ(log->Bounds().keep, 3);
+                }
+            }},
     };
 }
 
