@@ -408,6 +408,7 @@ TEST_F(DownloadCycle, ARefusedSizePausesFromTheRefusal)
     service->TimerDownloadTimer();  // refused at 09:05:00
     EXPECT_TRUE(service->DownloadSuspended);
     EXPECT_EQ(service->DownloadStamp, (LocalDateTime {2024, 1, 31, 9, 5, 0, 0}));
+    EXPECT_EQ(service->Health.Snapshot().Download.LastFailure, (HealthFailure {FailureStep::Size}));
 
     clock.Set({2024, 1, 31, 9, 15, 59, 999});
     service->TimerDownloadTimer();
