@@ -45,6 +45,21 @@ std::optional<uint64_t> ChunkSizeOf(std::string_view line)
     return size;
 }
 
+std::string_view WithoutBrackets(std::string_view host)
+{
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        return host.substr(1, host.size() - 2);
+    return host;
+}
+
+size_t BracketedHostLength(std::string_view authority)
+{
+    if (authority.empty() || authority.front() != '[')
+        return 0;
+    const size_t close = authority.find(']');
+    return close == std::string_view::npos ? 0 : close + 1;
+}
+
 std::string TunnelRequest(std::string_view authority, std::string_view userAgent, std::string_view proxyAuthorization)
 {
     std::string request = "CONNECT " + std::string(authority) + " HTTP/1.0\r\n";

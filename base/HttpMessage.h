@@ -29,6 +29,15 @@ std::optional<HeaderField> HeaderFieldOf(std::string_view line);
 // any other line.
 std::optional<uint64_t> ChunkSizeOf(std::string_view line);
 
+// A host as an address or a Host field writes it, without the brackets of an
+// IPv6 address ("[::1]" is "::1"); any other host as it is.
+std::string_view WithoutBrackets(std::string_view host);
+
+// The length of the bracketed IPv6 address an authority ("[v6]" or
+// "[v6]:port") begins with, brackets included; 0 when it begins with none.
+// The port's colon comes after it.
+size_t BracketedHostLength(std::string_view authority);
+
 // The request that asks a proxy for a tunnel to `authority` ("host:port"),
 // with a Proxy-Authorization field when `proxyAuthorization` is not empty.
 std::string TunnelRequest(std::string_view authority, std::string_view userAgent, std::string_view proxyAuthorization = {});

@@ -12,7 +12,7 @@ if(WIN32)
 endif()
 
 # The programs side by side in one root-owned folder. Its Options.ini, logs,
-# state and lock file are links into folders that may be written without
+# state, health and lock file are links into folders that may be written without
 # touching the programs: the settings writer replaces a link's target.
 set(zsr_programs lib/zofa-sentrel)
 install(TARGETS ZOFASentrelService ZOFASentrelConfig ZOFASentrelTray RUNTIME DESTINATION ${zsr_programs})
@@ -23,11 +23,11 @@ file(CREATE_LINK /etc/zofa-sentrel/Options.ini ${zsr_links}/Options.ini SYMBOLIC
 foreach(log Upload Download Error)
   file(CREATE_LINK /var/log/zofa-sentrel/${log}.log ${zsr_links}/${log}.log SYMBOLIC)
 endforeach()
-foreach(state ZSRService.state ZSRService.lock)
+foreach(state ZSRService.state ZSRService.health ZSRService.lock)
   file(CREATE_LINK /var/lib/zofa-sentrel/${state} ${zsr_links}/${state} SYMBOLIC)
 endforeach()
 install(FILES ${zsr_links}/Options.ini ${zsr_links}/Upload.log ${zsr_links}/Download.log ${zsr_links}/Error.log
-  ${zsr_links}/ZSRService.state ${zsr_links}/ZSRService.lock DESTINATION ${zsr_programs})
+  ${zsr_links}/ZSRService.state ${zsr_links}/ZSRService.health ${zsr_links}/ZSRService.lock DESTINATION ${zsr_programs})
 
 set(zsr_deb ${PROJECT_SOURCE_DIR}/packaging/deb)
 install(FILES ${PROJECT_SOURCE_DIR}/apps/resources/zofa-sentrel.png DESTINATION share/icons/hicolor/48x48/apps)

@@ -18,6 +18,8 @@ inline constexpr char kDownloadLogFileName[] = "Download.log";
 inline constexpr char kErrorLogFileName[] = "Error.log";
 // What the service publishes for its tray companions (common/state).
 inline constexpr char kServiceStateFileName[] = "ZSRService.state";
+// How the service is doing, for monitoring agents and the /status command (service/health).
+inline constexpr char kServiceHealthFileName[] = "ZSRService.health";
 // Held by the running service, so that one service process works in the folder at a time.
 inline constexpr char kServiceLockFileName[] = "ZSRService.lock";
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -83,5 +84,24 @@ void ReportEventLogEntry(const std::string& source, const EventEntry& entry);
 
 // One error entry, number 0, with `text` as its one string.
 void ReportEventLogError(const std::string& source, const std::string& text);
+
+// A source that could not be registered, with the system's error number and
+// its text.
+class EventLogSourceError : public std::runtime_error {
+public:
+    EventLogSourceError(uint32_t code, const std::string& text) : std::runtime_error(text), m_code(code) {}
+    uint32_t Code() const { return m_code; }
+
+private:
+    uint32_t m_code;
+};
+
+// Makes `source` a source of the system's log whose messages are the message
+// table of the program `messageFile` (its full path), for every entry type,
+// so the log shows each entry's text under its number. Windows: the
+// application log's key for the source, which only administrators may write
+// (throws EventLogSourceError); the journal and syslog need nothing, so on
+// Linux this does nothing.
+void RegisterEventLogSource(const std::string& source, const std::string& messageFile);
 
 }  // namespace zsr::platform

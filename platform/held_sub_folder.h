@@ -3,6 +3,7 @@
 // into it that a link swapped in meanwhile cannot redirect.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,12 +16,15 @@ namespace zsr::platform {
 // refuses a no-replace rename (EINVAL: CIFS, older NFS), a hard link then the
 // removal of the original, which cannot replace either; where it has no hard
 // links, or across volumes, a copy created with O_EXCL | O_NOFOLLOW, made
-// durable, then the original removed.
+// durable, then the original removed. Each move is made durable before it
+// returns: fsync of the sub-folder and of the folder.
 // Windows: a handle of the sub-folder opened on the entry itself (never a
 // junction's or link's target) and shared without delete, so it can be neither
 // renamed nor replaced while held; moves with SetFileInformationByHandle
 // relative to that handle, without replacing (where the system takes no
-// handle-relative name, MoveFileEx by path, which the held handle keeps sound).
+// handle-relative name, MoveFileEx by path, which the held handle keeps sound),
+// through a write-through handle (MOVEFILE_WRITE_THROUGH by path), and then
+// FlushFileBuffers on both folders where the file system takes it.
 class HeldSubFolder {
 public:
     // Opens `folder` (ending in a path separator) and its sub-folder `name`,
@@ -37,8 +41,19 @@ public:
     // Something (a link included, never followed) has the name `entry` in the sub-folder.
     bool Contains(const std::string& entry) const;
     // Moves the entry `from` of the folder into the sub-folder as `to`; never
-    // replaces an existing entry. Throws zsr::Error with the system's text.
+    // replaces an existing entry. Returns once the move would survive a power
+    // cut, as far as the file system lets it be flushed. Throws zsr::Error
+    // with the system's text.
     void MoveIn(const std::string& from, const std::string& to);
+
+    // Calls `visit` with the name of each plain file of the sub-folder (no
+    // folders; no links, junctions or other link reparse points), in the
+    // order the system lists them. Nothing when it cannot be listed.
+    void ForEachFile(const std::function<void(const std::string&)>& visit) const;
+    // Removes the plain file `entry` of the sub-folder (on Windows also when
+    // read-only); a link or a folder under the name stays. False when it
+    // could not.
+    bool RemoveFile(const std::string& entry) const;
 
     struct Impl;
 

@@ -1,14 +1,16 @@
-// TCP over IPv4 for the HTTP client and the tests' scripted servers: connect
-// with a time-out, send everything, receive what is there with a time-out, a
+// TCP over IPv4 and IPv6 for the HTTP client and the tests' scripted servers:
+// the addresses of a host name, connect with a time-out, send everything, receive what is there with a time-out, a
 // quick look whether the peer closed, close. Failures carry Windows Sockets
 // error numbers on every platform, so messages read the same everywhere.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zsr::platform {
 
@@ -35,9 +37,31 @@ inline constexpr int kWsaHostNotFound = 11001;
 // An IPv4 address in host byte order (127.0.0.1 is 0x7F000001).
 using Ipv4Address = uint32_t;
 
-// The first IPv4 address of a host name, by the system's name resolution;
-// SocketFailure 11001 when the name cannot be resolved.
-Ipv4Address ResolveIPv4(const std::string& hostName);
+// One address of either family.
+struct IpAddress {
+    enum class Family { V4, V6 };
+    Family family = Family::V4;
+    // Network byte order: the first four for IPv4, all sixteen for IPv6.
+    std::array<uint8_t, 16> bytes {};
+    // The interface of a link-local IPv6 address; 0 otherwise.
+    uint32_t scopeId = 0;
+
+    static IpAddress V4(Ipv4Address address)
+    {
+        IpAddress result;
+        for (int i = 0; i < 4; ++i)
+            result.bytes[i] = static_cast<uint8_t>(address >> (24 - 8 * i));
+        return result;
+    }
+    bool operator==(const IpAddress&) const = default;
+};
+
+// Every address of a host name by the system's name resolution, of both
+// families, in the order the resolver gives them (it puts the ones this
+// machine cannot reach last), each once. A numeric address (dotted IPv4, or
+// IPv6 without brackets) is its own one address. SocketFailure 11001 when the
+// name has no address.
+std::vector<IpAddress> ResolveHost(const std::string& hostName);
 
 // A connected stream of bytes that the HTTP client reads and writes: plain
 // TCP, or TLS over it (platform/tls.h).
@@ -71,7 +95,7 @@ class TcpConnection final : public ByteStream {
 public:
     // Connects, waiting at most `timeoutMs`: SocketFailure when refused or
     // unreachable, ConnectTimedOut when no answer came in time.
-    static std::unique_ptr<TcpConnection> Connect(Ipv4Address address, uint16_t port, int timeoutMs);
+    static std::unique_ptr<TcpConnection> Connect(const IpAddress& address, uint16_t port, int timeoutMs);
 
     ~TcpConnection() override;
     TcpConnection(const TcpConnection&) = delete;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zsr::platform {
@@ -25,9 +26,22 @@ struct ListFetchLimits {
 // of the second kind is checked before it is followed.
 enum class ListRedirects { Any, SameOrigin };
 
+// A proxy of the caller's own, which the list takes in place of the system's
+// proxy settings. An empty host means none: the list goes direct, whatever
+// the system's settings say.
+struct ListProxy {
+    std::string host;  // a name, an IPv4 address, or an IPv6 address with or without brackets
+    int32_t port = 0;  // a port outside 1..65535 cannot be reached
+    // Basic credentials go to the proxy only when `sendCredentials` is set.
+    std::string user;
+    std::string password;
+    bool sendCredentials = false;
+};
+
 // Fetches an "http://" or "https://" address and returns the whole body. The
 // server is named by everything between "://" and the first '/', with a port
-// after ':' when one is written (80, or 443 for https, otherwise); the
+// after ':' when one is written (80, or 443 for https, otherwise; an IPv6
+// address is written in brackets, "[::1]:8080"); the
 // resource is the rest, at most 2048 characters. https verifies the server's
 // certificate as the TLS layer does (platform/tls.h). Throws zsr::Error:
 // "Http data not available" when the first block of the body contains
@@ -36,8 +50,13 @@ enum class ListRedirects { Any, SameOrigin };
 // body is empty, with the TLS failure's text appended when TLS failed;
 // ListTooLargeMessage when the answer outgrows the limit;
 // ListRedirectRefusedMessage for a redirect that `redirects` does not allow.
+// The request goes through `proxy` when one is given (plain http in absolute
+// form, https through its tunnel), else as the system's settings say.
+// `status`, when given, gets the status code of the last answer that came (0
+// while none came), whether the fetch then succeeds or fails.
 std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits = {},
-    ListRedirects redirects = ListRedirects::Any);
+    ListRedirects redirects = ListRedirects::Any, const std::optional<ListProxy>& proxy = std::nullopt,
+    int32_t* status = nullptr);
 
 // "The file list is larger than <n> bytes"
 inline std::string ListTooLargeMessage(uint64_t maxBytes)

@@ -47,10 +47,12 @@ private:
     TlsFault m_fault;
 };
 
-// True for a dotted IPv4 address; such hosts get no SNI and are checked
-// against the certificate's IP addresses.
+// True for a dotted IPv4 address or an IPv6 address (without brackets);
+// such hosts get no SNI and are checked against the certificate's IP addresses.
 inline bool IsIpAddressLiteral(const std::string& host)
 {
+    if (host.find(':') != std::string::npos)
+        return host.find_first_not_of("0123456789abcdefABCDEF:.") == std::string::npos;
     int parts = 0;
     size_t digits = 0;
     for (const char c : host) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/Error.h"
+#include "base/HttpMessage.h"
 #include "base/Text.h"
 
 namespace zsr::http {
@@ -69,7 +70,8 @@ Address ReadAddress(std::string_view text)
     if (at != std::string::npos)
         authority.erase(0, at + 1);
 
-    const size_t colon = authority.find(':');
+    // An IPv6 address is written in brackets: its colons are no port's.
+    const size_t colon = authority.find(':', BracketedHostLength(authority));
     result.host = authority.substr(0, colon);
     if (result.host.empty())
         throw Error(kHostFieldIsEmpty);

@@ -11,7 +11,7 @@ namespace zsr::http {
 
 struct Address {
     std::string scheme;    // as written
-    std::string host;      // as written, without user name and password
+    std::string host;      // as written, without user name and password; an IPv6 address in its brackets
     std::string portText;  // as written, else "80" for http and "443" for https
     uint16_t port = 0;
     std::string target;    // path and query as written; "/" when the address ends with its host

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "common/http/HostAddress.h"
 #include "common/http/HttpErrors.h"
 #include "common/http/SocketErrorText.h"
 #include "base/Text.h"
@@ -21,16 +20,23 @@ namespace {
 
 }  // namespace
 
-Connection::Connection(const std::string& host, uint16_t port, int connectTimeoutMs, size_t receiveBufferSize)
+Connection::Connection(const std::string& host, uint16_t port, int connectTimeoutMs, size_t receiveBufferSize,
+    const HostResolver& resolve)
     : m_host(host), m_port(port), m_input(*this, receiveBufferSize)
 {
-    const platform::Ipv4Address address = AddressOfHost(host);
-    try {
-        m_stream = platform::TcpConnection::Connect(address, port, connectTimeoutMs);
-    } catch (const platform::SocketFailure& failure) {
-        Rethrow(failure);
-    } catch (const platform::ConnectTimedOut&) {
-        throw TimeoutError("Connect timed out.");
+    const std::vector<platform::IpAddress> addresses = AddressesOfHost(host, resolve);
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        const bool last = i + 1 == addresses.size();
+        try {
+            m_stream = platform::TcpConnection::Connect(addresses[i], port, connectTimeoutMs);
+            return;
+        } catch (const platform::SocketFailure& failure) {
+            if (last)
+                Rethrow(failure);
+        } catch (const platform::ConnectTimedOut&) {
+            if (last)
+                throw TimeoutError("Connect timed out.");
+        }
     }
 }
 

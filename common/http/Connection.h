@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/http/ByteChannel.h"
+#include "common/http/HostAddress.h"
 #include "common/http/InputBuffer.h"
 #include "base/LowSpeedRule.h"
 #include "platform/socket.h"
@@ -16,9 +17,12 @@ namespace zsr::http {
 
 class Connection final : public ByteChannel {
 public:
-    // Resolves the host and connects: SocketError ("Socket Error # n" CR LF
-    // text) or TimeoutError "Connect timed out." on failure.
-    Connection(const std::string& host, uint16_t port, int connectTimeoutMs, size_t receiveBufferSize);
+    // Resolves the host and connects to its addresses in turn, each with the
+    // whole time-out, until one takes the connection. When none does, the
+    // last one's failure: SocketError ("Socket Error # n" CR LF text) or
+    // TimeoutError "Connect timed out.".
+    Connection(const std::string& host, uint16_t port, int connectTimeoutMs, size_t receiveBufferSize,
+        const HostResolver& resolve = platform::ResolveHost);
 
     // Runs TLS for `serverName` over the connection (inside a proxy's tunnel
     // to `tunnelTarget` when that is not empty): TlsError with the TLS

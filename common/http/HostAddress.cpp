@@ -1,9 +1,10 @@
-// Lookups go through the platform's name resolution (IPv4 only); the two
-// cases that need none are handled here.
+// Lookups go through the platform's name resolution; the cases that need
+// none, and what brackets may hold, are handled here.
 #include "common/http/HostAddress.h"
 
 #include "common/http/HttpErrors.h"
 #include "common/http/SocketErrorText.h"
+#include "base/HttpMessage.h"
 #include "base/Text.h"
 
 namespace zsr::http {
@@ -34,14 +35,32 @@ std::optional<platform::Ipv4Address> ParseDottedIPv4(std::string_view text)
     return result;
 }
 
-platform::Ipv4Address AddressOfHost(const std::string& host)
+namespace {
+
+// What brackets may hold: an IPv6 address in its text form, nothing that
+// the resolver would look up as a name.
+bool LooksLikeIPv6(std::string_view text)
+{
+    return text.find(':') != std::string_view::npos
+        && text.find_first_not_of("0123456789abcdefABCDEF:.") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<platform::IpAddress> AddressesOfHost(const std::string& host, const HostResolver& resolve)
 {
     if (EqualsIgnoringCase(host, "localhost"))
-        return 0x7F000001;
+        return {platform::IpAddress::V4(0x7F000001)};
     if (const auto dotted = ParseDottedIPv4(host))
-        return *dotted;
+        return {platform::IpAddress::V4(*dotted)};
+    const std::string_view name = WithoutBrackets(host);
     try {
-        return platform::ResolveIPv4(host);
+        if (name.size() != host.size() && !LooksLikeIPv6(name))
+            throw platform::SocketFailure(platform::kWsaHostNotFound);
+        std::vector<platform::IpAddress> addresses = resolve(std::string(name));
+        if (addresses.empty())
+            throw platform::SocketFailure(platform::kWsaHostNotFound);
+        return addresses;
     } catch (const platform::SocketFailure& failure) {
         throw SocketError(SocketErrorMessage(failure.Number()), failure.Number());
     }

@@ -4,6 +4,7 @@
 #include "common/http/Route.h"
 
 #include "base/Error.h"
+#include "base/HttpMessage.h"
 
 namespace zsr::http {
 
@@ -11,7 +12,7 @@ Route PlanRoute(const Address& address, const ProxyParams& proxy)
 {
     Route route;
     if (address.secure)
-        route.tlsServerName = address.host;
+        route.tlsServerName = std::string(WithoutBrackets(address.host));
     if (proxy.ProxyServer.empty()) {
         route.connectHost = address.host;
         route.connectPort = address.port;

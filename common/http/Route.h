@@ -11,7 +11,7 @@
 namespace zsr::http {
 
 struct Route {
-    std::string connectHost;  // the proxy, or the address's host
+    std::string connectHost;  // the proxy, or the address's host (as written, an IPv6 address in or without brackets)
     uint16_t connectPort = 0;
     // The request itself goes to the proxy (plain http through a proxy).
     bool viaProxy = false;
@@ -19,8 +19,8 @@ struct Route {
     // `tunnelTarget` ("host:port"), and the request goes inside it as if direct.
     bool tunnel = false;
     std::string tunnelTarget;
-    // https: TLS for this host name runs over the connection (in the tunnel
-    // when there is one); empty for http.
+    // https: TLS for this host name (an IPv6 address without its brackets)
+    // runs over the connection (in the tunnel when there is one); empty for http.
     std::string tlsServerName;
     // Origin form ("/path?query") directly and in a tunnel; absolute form
     // with the port always written ("http://host:80/path?query") through a proxy.

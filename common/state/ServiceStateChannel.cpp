@@ -18,7 +18,13 @@ void ServiceStatePublisher::Publish(const ServiceState& state)
     const std::lock_guard<std::mutex> guard(m_lock);
     if (m_written == state)
         return;
-    if (platform::ReplaceWholeFile(m_path, FormatServiceState({state, m_publisher}), platform::FileRights::EveryoneReads).status == platform::FileStatus::Ok)
+    // Not flushed: the next change rewrites it anyway, and after a power cut
+    // the process it names is gone, so its readers show the service stopped
+    // whatever it holds (an empty file too).
+    if (platform::ReplaceWholeFile(m_path, FormatServiceState({state, m_publisher}), platform::FileRights::EveryoneReads,
+            platform::Durability::WhileRunning)
+            .status
+        == platform::FileStatus::Ok)
         m_written = state;
     else
         m_written.reset();

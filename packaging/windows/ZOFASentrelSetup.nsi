@@ -17,6 +17,8 @@ SetCompressor /SOLID lzma
 !define SETTINGS_KEY "Software\ZOFA Sentrel"
 ; How long the service's process may take to end after a stop request, in ms.
 !define STOP_BOUND_MS 30000
+; Where the application event log keeps its sources.
+!define EVENTLOG_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -150,8 +152,9 @@ UninstPage instfiles
 !insertmacro ServiceHelpers "un."
 
 ; Options.ini holds the proxy passwords: a file kept from an earlier version
-; gets the rights Apply gives a new one, the system and administrators only.
-; Our own helper sets them, from the setup's temporary folder.
+; (or the first one the setup wrote) gets the rights Apply gives a new one,
+; the system and administrators only. Our own helper sets them, from the
+; setup's temporary folder.
 Function RestrictSettingsFile
   IfFileExists "$INSTDIR\Options.ini" 0 done
   InitPluginsDir
@@ -310,6 +313,17 @@ Function WriteGivenSettings
   ${EndIf}
 FunctionEnd
 
+; The first settings of a new install: a fetched file whose length is not
+; the one its list gives is refused (CheckSize=2), since a cut file taken as
+; whole would be confirmed and lost. An Options.ini already there, kept from
+; an earlier install or put there beforehand, is never touched.
+Function WriteFirstSettings
+  IfFileExists "$INSTDIR\Options.ini" done
+  DetailPrint "Writing the first Options.ini"
+  WriteINIStr "$INSTDIR\Options.ini" "Download" "CheckSize" "2"
+  done:
+FunctionEnd
+
 Function .onInit
   SetRegView 64
   SetShellVarContext all
@@ -438,6 +452,14 @@ Function SecureInstallFolder
   ${EndIf}
 FunctionEnd
 
+; The event-log sources the service writes under ("ZSRService" and its
+; program's file name), with the service program's message table, so Event
+; Viewer shows each entry's text under its number.
+!macro RegisterEventSource SOURCE
+  WriteRegExpandStr HKLM "${EVENTLOG_KEY}\${SOURCE}" "EventMessageFile" "$INSTDIR\ZOFASentrelService.exe"
+  WriteRegDWORD HKLM "${EVENTLOG_KEY}\${SOURCE}" "TypesSupported" 7
+!macroend
+
 ; A program file still held open (a configuration window left running) is
 ; put beside it and takes its name when Windows restarts.
 !macro InstallProgram NAME
@@ -470,6 +492,7 @@ Section "Install"
   !insertmacro InstallProgram ZOFASentrelConfig.exe
   !insertmacro InstallProgram ZOFASentrelTray.exe
   WriteUninstaller "$INSTDIR\Uninstall.exe"
+  Call WriteFirstSettings
   Call RestrictSettingsFile
   Call WriteGivenSettings
   WriteRegStr HKLM "${SETTINGS_KEY}" "InstallDir" "$INSTDIR"
@@ -486,6 +509,10 @@ Section "Install"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+  ; On every run: an upgrade finds the service registered and runs no /install.
+  !insertmacro RegisterEventSource "${SERVICE}"
+  !insertmacro RegisterEventSource "ZOFASentrelService.exe"
 
   Call ServiceRegistered
   ${If} $R0 == 0
@@ -536,6 +563,8 @@ Section "Uninstall"
   Delete "$INSTDIR\Uninstall.exe"
   Delete "$SMPROGRAMS\ZOFA Sentrel configuration.lnk"
   DeleteRegValue HKLM "${RUN_KEY}" "${TRAY_RUN_VALUE}"
+  DeleteRegKey HKLM "${EVENTLOG_KEY}\${SERVICE}"
+  DeleteRegKey HKLM "${EVENTLOG_KEY}\ZOFASentrelService.exe"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 
   ; The settings and the logs stay unless the user asks otherwise; /S keeps them.

@@ -1,8 +1,9 @@
 // POSIX: the two folders as descriptors; renameat2, linkat or an O_EXCL copy
-// between them (see the header).
+// between them, then fsync of both (see the header).
 #include "platform/held_sub_folder.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,18 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// Makes the entries of the folder `folder` durable: fsync needs a descriptor
+// that may read, while the held upload folder is an O_PATH one. A failure
+// changes nothing for the move that came before; it is not reported.
+void SyncFolder(int folder)
+{
+    const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
 // Copies the regular file `from` into a new entry `to` that nothing stood
 // under, makes it durable, then removes the original. Stopped half way, the
 // original is still in place.
@@ -109,6 +122,8 @@ void CopyThenRemove(int folder, const std::string& from, int sub, const std::str
         unlinkat(sub, to.c_str(), 0);
         Fail(error);
     }
+    // The copy's name first: a power cut must not leave it nowhere.
+    fsync(sub);
     if (unlinkat(folder, from.c_str(), 0) != 0)
         Fail(errno);
 }
@@ -162,6 +177,42 @@ void HeldSubFolder::MoveIn(const std::string& from, const std::string& to)
         CopyThenRemove(m_impl->folder, from, m_impl->sub, to);
     else if (error != 0)
         Fail(error);
+    // Both entries, the new one and the one gone, must outlast a power cut
+    // before the next post: undone, the move would post the file again.
+    fsync(m_impl->sub);
+    SyncFolder(m_impl->folder);
+}
+
+void HeldSubFolder::ForEachFile(const std::function<void(const std::string&)>& visit) const
+{
+    // A listing of its own: the held descriptor's position stays untouched.
+    const int fd = openat(m_impl->sub, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* listing = fdopendir(fd);
+    if (listing == nullptr) {
+        close(fd);
+        return;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        const bool plain = entry->d_type == DT_REG
+            || (entry->d_type == DT_UNKNOWN && fstatat(m_impl->sub, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISREG(info.st_mode));
+        if (plain)
+            visit(name);
+    }
+    closedir(listing);
+}
+
+bool HeldSubFolder::RemoveFile(const std::string& entry) const
+{
+    struct stat info {};
+    if (entry.empty() || fstatat(m_impl->sub, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    // unlinkat removes the entry itself: a link swapped in meanwhile goes, never what it leads to.
+    return unlinkat(m_impl->sub, entry.c_str(), 0) == 0;
 }
 
 }  // namespace zsr::platform

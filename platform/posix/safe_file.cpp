@@ -1,5 +1,6 @@
 // POSIX: whole-file replacement through a flushed temporary and rename(2),
-// appends with O_APPEND to whatever the file holds.
+// appends with O_APPEND to whatever the file holds, a log renamed away by
+// rename(2).
 #include "platform/safe_file.h"
 
 #include <cerrno>
@@ -192,17 +193,19 @@ FileResult CheckReadable(const std::string& path)
 
 // The rights follow the replaced file: on Linux the settings folder's group
 // and mode are what shut out other users. Only EveryoneReads sets the mode.
-FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes, FileRights rights)
+FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view bytes, FileRights rights, Durability durability,
+    LinkAtName link)
 {
-    const std::string path = ReplacedPath(linkOrPath);
+    const std::string path = link == LinkAtName::Replace ? linkOrPath : ReplacedPath(linkOrPath);
     // The rename would replace even a write-protected file: refuse as a
     // direct write would. The new file keeps the old one's permissions.
     // A pipe or socket planted there is no file to protect: the rename
-    // replaces it with one, like a missing file.
+    // replaces it with one, like a missing file; so is a link to be replaced.
     mode_t mode = 0666;
     gid_t group = static_cast<gid_t>(-1);
     struct stat found {};
-    const bool plantedNonFile = ::lstat(path.c_str(), &found) == 0 && (S_ISFIFO(found.st_mode) || S_ISSOCK(found.st_mode));
+    const bool plantedNonFile = ::lstat(path.c_str(), &found) == 0
+        && (S_ISFIFO(found.st_mode) || S_ISSOCK(found.st_mode) || (link == LinkAtName::Replace && S_ISLNK(found.st_mode)));
     if (!plantedNonFile) {
         Descriptor existing(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
         if (existing.Valid()) {
@@ -232,7 +235,7 @@ FileResult ReplaceWholeFile(const std::string& linkOrPath, std::string_view byte
 
     FileResult result;
     struct stat info {};
-    if (!WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0)
+    if (!WriteAll(file.Get(), bytes) || (durability == Durability::SurvivesPowerCut && ::fsync(file.Get()) != 0))
         result = Failure(FileStatus::ShortWrite, errno);
     else if (::fstat(file.Get(), &info) != 0)
         result = Failure(FileStatus::ShortWrite, errno);
@@ -287,6 +290,23 @@ void RemoveLeftoverTemporaries(const std::string& linkOrPath)
             ::unlink((folder + "/" + entry->d_name).c_str());
     }
     ::closedir(directory);
+}
+
+std::string WrittenPath(const std::string& path) { return ReplacedPath(path); }
+
+std::optional<uint64_t> FileSize(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return static_cast<uint64_t>(info.st_size);
+}
+
+FileResult RenameReplacing(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return Failure(FileStatus::CannotCreate, errno);
+    return {};
 }
 
 }  // namespace zsr::platform

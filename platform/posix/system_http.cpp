@@ -18,6 +18,8 @@
 #include <chrono>
 #include <optional>
 
+#include <openssl/evp.h>
+
 #include "base/Error.h"
 #include "base/HttpMessage.h"
 #include "base/LowSpeedRule.h"
@@ -42,13 +44,13 @@ struct Endpoint {
     std::string port;
 };
 
-// "host" or "host:port"; a port that is not a number stays part of the name,
-// which then does not resolve.
+// "host" or "host:port" ("[v6]" or "[v6]:port"); a port that is not a
+// number stays part of the name, which then does not resolve.
 Endpoint SplitHostPort(const std::string& authority, const std::string& defaultPort)
 {
     Endpoint endpoint {authority, defaultPort};
     const size_t colon = authority.rfind(':');
-    if (colon != std::string::npos && colon + 1 < authority.size()
+    if (colon != std::string::npos && colon >= BracketedHostLength(authority) && colon + 1 < authority.size()
         && authority.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
         endpoint.host = authority.substr(0, colon);
         endpoint.port = authority.substr(colon + 1);
@@ -64,9 +66,12 @@ std::string EnvironmentValue(const char* lower, const char* upper)
     return value ? value : "";
 }
 
-// no_proxy: a comma-separated list of host names or domain suffixes; "*" for all.
+// no_proxy: a comma-separated list of host names, addresses or domain
+// suffixes, each perhaps with a port; "*" for all.
 bool BypassesProxy(const std::string& host)
 {
+    // An IPv6 address is named without its brackets there.
+    const std::string_view bare = WithoutBrackets(host);
     const std::string list = EnvironmentValue("no_proxy", "NO_PROXY");
     size_t start = 0;
     while (start <= list.size()) {
@@ -80,21 +85,32 @@ bool BypassesProxy(const std::string& host)
         if (entry == "*")
             return true;
         const size_t colon = entry.rfind(':');
-        if (colon != std::string::npos && entry.find(':') == colon)
+        if (const size_t bracketed = BracketedHostLength(entry))
+            entry = std::string(WithoutBrackets(std::string_view(entry).substr(0, bracketed)));
+        else if (colon != std::string::npos && entry.find(':') == colon)
             entry = entry.substr(0, colon);
         if (entry[0] == '.')
             entry = entry.substr(1);
-        if (EqualsIgnoringCase(host, entry))
+        if (EqualsIgnoringCase(bare, entry))
             return true;
-        if (host.size() > entry.size() && host[host.size() - entry.size() - 1] == '.'
-            && EqualsIgnoringCase(host.substr(host.size() - entry.size()), entry))
+        if (bare.size() > entry.size() && bare[bare.size() - entry.size() - 1] == '.'
+            && EqualsIgnoringCase(bare.substr(bare.size() - entry.size()), entry))
             return true;
     }
     return false;
 }
 
-std::optional<Endpoint> ProxyFor(const std::string& host, bool secure)
+// The caller's proxy when there is one (none when its host is empty), else
+// the environment's.
+std::optional<Endpoint> ProxyFor(const std::string& host, bool secure, const std::optional<ListProxy>& given)
 {
+    if (given) {
+        if (given->host.empty())
+            return std::nullopt;
+        // A port that is none stays unreachable: the fetch fails as any unreachable proxy does.
+        const int32_t port = given->port > 0 && given->port <= 65535 ? given->port : 0;
+        return Endpoint {given->host, std::to_string(port)};
+    }
     std::string proxy = secure ? EnvironmentValue("https_proxy", "HTTPS_PROXY") : EnvironmentValue("http_proxy", "HTTP_PROXY");
     if (proxy.empty() || BypassesProxy(host))
         return std::nullopt;
@@ -113,14 +129,17 @@ bool WaitFor(int fd, short events, int timeoutMs)
     return ready > 0;
 }
 
-// A connected socket to the endpoint, or -1.
+// A connected socket to the endpoint (each of its addresses in turn), or -1.
 int Connect(const Endpoint& endpoint)
 {
+    if (endpoint.port == "0")
+        return -1;
     addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(endpoint.host.c_str(), endpoint.port.c_str(), &hints, &found) != 0)
+    const std::string host(WithoutBrackets(endpoint.host));
+    if (getaddrinfo(host.c_str(), endpoint.port.c_str(), &hints, &found) != 0)
         return -1;
     int connected = -1;
     for (addrinfo* candidate = found; candidate && connected < 0; candidate = candidate->ai_next) {
@@ -282,10 +301,24 @@ std::optional<std::string> RedirectTarget(const std::string& scheme, const std::
     return std::nullopt;
 }
 
-// Asks the proxy for a tunnel to `authority`; false when it does not open one.
-bool OpenTunnel(ByteStream& stream, const std::string& authority)
+// The Proxy-Authorization value for the caller's proxy; empty when no
+// credentials go to it.
+std::string ProxyAuthorization(const std::optional<ListProxy>& given)
 {
-    if (!SendAll(stream, TunnelRequest(authority, kUserAgent)))
+    if (!given || !given->sendCredentials)
+        return {};
+    const std::string pair = given->user + ":" + given->password;
+    std::string encoded(4 * ((pair.size() + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+        reinterpret_cast<const unsigned char*>(pair.data()), static_cast<int>(pair.size()));
+    encoded.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return "Basic " + encoded;
+}
+
+// Asks the proxy for a tunnel to `authority`; false when it does not open one.
+bool OpenTunnel(ByteStream& stream, const std::string& authority, const std::string& proxyAuthorization)
+{
+    if (!SendAll(stream, TunnelRequest(authority, kUserAgent, proxyAuthorization)))
         return false;
     // Byte by byte, so nothing of the TLS that follows is taken in.
     std::string head;
@@ -308,7 +341,7 @@ bool OpenTunnel(ByteStream& stream, const std::string& authority)
 // one applies), the tunnel and TLS for https. Null when it cannot be made;
 // TlsFailure when TLS fails.
 std::unique_ptr<ByteStream> OpenStream(const Endpoint& target, const std::string& authority, bool secure,
-    const std::optional<Endpoint>& proxy)
+    const std::optional<Endpoint>& proxy, const std::string& proxyAuthorization)
 {
     const int fd = Connect(proxy ? *proxy : target);
     if (fd < 0)
@@ -316,10 +349,10 @@ std::unique_ptr<ByteStream> OpenStream(const Endpoint& target, const std::string
     std::unique_ptr<ByteStream> stream = std::make_unique<TcpConnection>(fd);
     if (!secure)
         return stream;
-    if (proxy && !OpenTunnel(*stream, authority))
+    if (proxy && !OpenTunnel(*stream, authority, proxyAuthorization))
         return nullptr;
     try {
-        return TlsStream::Start(std::move(stream), target.host, kConnectTimeoutMs);
+        return TlsStream::Start(std::move(stream), std::string(WithoutBrackets(target.host)), kConnectTimeoutMs);
     } catch (const SocketFailure&) {
         return nullptr;
     }
@@ -327,8 +360,11 @@ std::unique_ptr<ByteStream> OpenStream(const Endpoint& target, const std::string
 
 }  // namespace
 
-std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits, ListRedirects redirects)
+std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits, ListRedirects redirects,
+    const std::optional<ListProxy>& givenProxy, int32_t* status)
 {
+    if (status)
+        *status = 0;
     const size_t schemeLength = ListSchemeLength(address);
     const std::string shown = address.substr(schemeLength);
     const std::string notFound = ListNotFoundMessage(shown);
@@ -342,15 +378,20 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
             const std::string authority = rest.substr(0, slash);
             const std::string resource = slash == std::string::npos ? "" : rest.substr(slash + 1, kMaxResource);
             const Endpoint target = SplitHostPort(authority, secure ? "443" : "80");
-            const std::optional<Endpoint> proxy = ProxyFor(target.host, secure);
+            const std::optional<Endpoint> proxy = ProxyFor(target.host, secure, givenProxy);
+            const std::string proxyAuthorization = proxy ? ProxyAuthorization(givenProxy) : std::string();
 
-            const std::unique_ptr<ByteStream> stream = OpenStream(target, authority, secure, proxy);
+            const std::unique_ptr<ByteStream> stream = OpenStream(target, authority, secure, proxy, proxyAuthorization);
             if (!stream)
                 throw Error(notFound);
-            const std::string requestTarget = proxy && !secure ? "http://" + authority + "/" + resource : "/" + resource;
+            const bool viaProxy = proxy && !secure;
+            const std::string requestTarget = viaProxy ? "http://" + authority + "/" + resource : "/" + resource;
             // The header lines WinINet sends for such a request, in its order.
-            const std::string request = "GET " + requestTarget + " HTTP/1.0\r\nHost: " + authority
-                + "\r\nUser-Agent: " + kUserAgent + "\r\n\r\n";
+            std::string request = "GET " + requestTarget + " HTTP/1.0\r\nHost: " + authority + "\r\nUser-Agent: " + kUserAgent
+                + "\r\n";
+            if (viaProxy && !proxyAuthorization.empty())
+                request += "Proxy-Authorization: " + proxyAuthorization + "\r\n";
+            request += "\r\n";
             if (!SendAll(*stream, request))
                 throw Error(notFound);
             std::optional<RawAnswer> raw = ReceiveToClose(*stream, limits);
@@ -359,6 +400,8 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
             std::optional<Answer> answer = ParseAnswer(std::move(*raw), limits);
             if (!answer)
                 throw Error(notFound);
+            if (status)
+                *status = answer->status;
             // Over TLS a list that ends at the close is whole only after close_notify.
             if (!stream->EndedCleanly() && !(answer->contentLength && *answer->contentLength == answer->body.size()))
                 throw TlsFailure(TlsFault::CutOff);

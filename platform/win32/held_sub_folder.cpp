@@ -1,5 +1,6 @@
 // Win32: the sub-folder held by a handle on the entry itself, shared without
-// delete; moves by SetFileInformationByHandle relative to it (see the header).
+// delete; moves by SetFileInformationByHandle relative to it, written through
+// and followed by a flush of both folders (see the header).
 #include "platform/held_sub_folder.h"
 
 #include <windows.h>
@@ -34,6 +35,25 @@ HANDLE OpenFolderEntry(const std::string& path)
     return CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// Asks the file system to put the folder's entries on the disk. A handle
+// with write access to the folder's data is what a flush takes; a file system
+// that flushes no folders refuses, which changes nothing for the move before.
+void FlushFolder(HANDLE folder)
+{
+    if (folder != INVALID_HANDLE_VALUE)
+        FlushFileBuffers(folder);
+}
+
+void FlushFolder(const std::string& path)
+{
+    const HANDLE folder = CreateFileA(path.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE)
+        return;
+    FlushFolder(folder);
+    CloseHandle(folder);
 }
 
 std::wstring Wide(const std::string& text)
@@ -96,9 +116,11 @@ bool HeldSubFolder::Contains(const std::string& entry) const
 void HeldSubFolder::MoveIn(const std::string& from, const std::string& to)
 {
     // The entry itself: a link swapped in is moved as a link, never followed.
+    // Written through, the rename's record reaches the disk before it returns
+    // (what MOVEFILE_WRITE_THROUGH asks of a rename by path).
     const HANDLE source = CreateFileA((m_impl->folder + from).c_str(), DELETE | SYNCHRONIZE,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_WRITE_THROUGH, nullptr);
     if (source == INVALID_HANDLE_VALUE)
         Fail(GetLastError());
     const std::wstring name = Wide(to);
@@ -116,11 +138,62 @@ void HeldSubFolder::MoveIn(const std::string& from, const std::string& to)
     // sub-folder can be neither renamed nor replaced, so its path still leads
     // to it. MoveFileEx without flags renames the entry and never replaces.
     if (!moved && (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_NAME)) {
-        moved = MoveFileExA((m_impl->folder + from).c_str(), (m_impl->subPath + to).c_str(), 0);
+        moved = MoveFileExA((m_impl->folder + from).c_str(), (m_impl->subPath + to).c_str(), MOVEFILE_WRITE_THROUGH);
         error = GetLastError();
     }
     if (!moved)
         Fail(error);
+    // Where write-through does not reach the folders' entries, their flush
+    // does; undone by a power cut, the move would post the file again.
+    FlushFolder(m_impl->sub);
+    FlushFolder(m_impl->folder);
+}
+
+void HeldSubFolder::ForEachFile(const std::function<void(const std::string&)>& visit) const
+{
+    WIN32_FIND_DATAA found {};
+    const HANDLE search = FindFirstFileExA((m_impl->subPath + "*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+        nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        // For a reparse point, dwReserved0 holds its tag.
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !IsLinkReparse(found.dwFileAttributes, found.dwReserved0))
+            visit(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+bool HeldSubFolder::RemoveFile(const std::string& entry) const
+{
+    if (entry.empty())
+        return false;
+    // The entry itself, never what a link leads to; removed through its own
+    // handle, so what is checked is what goes.
+    const HANDLE file = CreateFileA((m_impl->subPath + entry).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    FILE_ATTRIBUTE_TAG_INFO tag {};
+    FILE_BASIC_INFO basic {};
+    bool removed = false;
+    if (GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag)
+        && (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !IsLinkReparse(tag.FileAttributes, tag.ReparseTag)
+        && GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+        // A posted read-only file is archived read-only; the removal may take it all the same.
+        if ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+            if (basic.FileAttributes == 0)
+                basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+            SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+        }
+        FILE_DISPOSITION_INFO disposition {};
+        disposition.DeleteFile = TRUE;
+        removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+    }
+    CloseHandle(file);
+    return removed;
 }
 
 }  // namespace zsr::platform

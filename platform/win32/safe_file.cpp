@@ -1,6 +1,7 @@
 // Win32: whole-file replacement through a flushed temporary and MoveFileEx,
 // appends to whatever the file holds. Every write opens the log without sharing, so it fails while another
-// program holds the file open.
+// program holds the file open. A log is renamed away by MoveFileEx, which
+// fails while a reader holds it without delete sharing.
 #include "platform/safe_file.h"
 
 #include <windows.h>
@@ -193,15 +194,18 @@ FileResult CheckReadable(const std::string& path)
 constexpr int kReplaceAttempts = 40;
 constexpr DWORD kReplaceRetryMs = 50;
 
-FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes, FileRights rights)
+FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes, FileRights rights, Durability durability,
+    LinkAtName link)
 {
     // The file as a writer would meet it: missing is fine; write-protected,
     // held open for writing by another program or a missing folder is not.
     // Readers are let in: a window that reads the log with full sharing must
-    // never make a write of the service fail.
+    // never make a write of the service fail. A link to be replaced is met
+    // as itself, not as what it leads to.
     {
+        const DWORD flags = FILE_ATTRIBUTE_NORMAL | (link == LinkAtName::Replace ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
         Handle existing(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-            FILE_ATTRIBUTE_NORMAL, nullptr));
+            flags, nullptr));
         if (!existing.Valid() && !IsMissing(GetLastError()))
             return Failure(FileStatus::CannotCreate, GetLastError());
     }
@@ -222,15 +226,17 @@ FileResult ReplaceWholeFile(const std::string& path, std::string_view bytes, Fil
     if (!file.Valid())
         return Failure(FileStatus::CannotCreate, GetLastError());
 
+    const bool durable = durability == Durability::SurvivesPowerCut;
     FileResult result;
-    if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get())) {
+    if (!WriteAll(file.Get(), bytes) || (durable && !FlushFileBuffers(file.Get()))) {
         result = Failure(FileStatus::ShortWrite, GetLastError());
     } else {
         file.Close();
+        const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
         // A reader that holds the file (with every kind of sharing) keeps it
         // from being replaced until it closes; readers hold it only briefly.
         for (int attempt = 0;; ++attempt) {
-            if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            if (MoveFileExA(temporary.c_str(), path.c_str(), flags))
                 return IdentityByPath(path);
             const DWORD error = GetLastError();
             if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == kReplaceAttempts) {
@@ -292,6 +298,23 @@ void RemoveLeftoverTemporaries(const std::string& path)
             DeleteFileA((folder + found.cFileName).c_str());
     } while (FindNextFileA(search, &found));
     FindClose(search);
+}
+
+std::string WrittenPath(const std::string& path) { return path; }
+
+std::optional<uint64_t> FileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return std::nullopt;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+FileResult RenameReplacing(const std::string& from, const std::string& to)
+{
+    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return Failure(FileStatus::CannotCreate, GetLastError());
+    return {};
 }
 
 }  // namespace zsr::platform

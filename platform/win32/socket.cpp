@@ -5,7 +5,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 
 #include "platform/socket_errors.h"
@@ -57,10 +59,10 @@ bool WaitFor(SOCKET socket, Direction direction, int timeoutMs, bool* failed = n
     return ready > 0;
 }
 
-SOCKET NewStreamSocket()
+SOCKET NewStreamSocket(int family)
 {
     StartWinsockOnce();
-    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const SOCKET socket = ::socket(family, SOCK_STREAM, IPPROTO_TCP);
     if (socket == INVALID_SOCKET)
         FailWithLastError();
     u_long nonBlocking = 1;
@@ -68,13 +70,31 @@ SOCKET NewStreamSocket()
     return socket;
 }
 
-sockaddr_in AddressOf(Ipv4Address address, uint16_t port)
+// The system's form of an address and port, and its length.
+struct SocketAddress {
+    sockaddr_storage storage {};
+    int length = 0;
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&storage); }
+};
+
+SocketAddress SocketAddressOf(const IpAddress& address, uint16_t port)
 {
-    sockaddr_in socketAddress {};
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_addr.s_addr = htonl(address);
-    socketAddress.sin_port = htons(port);
-    return socketAddress;
+    SocketAddress result;
+    if (address.family == IpAddress::Family::V4) {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&result.storage);
+        v4->sin_family = AF_INET;
+        std::memcpy(&v4->sin_addr, address.bytes.data(), 4);
+        v4->sin_port = htons(port);
+        result.length = sizeof *v4;
+    } else {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&result.storage);
+        v6->sin6_family = AF_INET6;
+        std::memcpy(&v6->sin6_addr, address.bytes.data(), 16);
+        v6->sin6_scope_id = address.scopeId;
+        v6->sin6_port = htons(port);
+        result.length = sizeof *v6;
+    }
+    return result;
 }
 
 void DisableNagle(SOCKET socket)
@@ -86,28 +106,44 @@ void DisableNagle(SOCKET socket)
 
 }  // namespace
 
-Ipv4Address ResolveIPv4(const std::string& hostName)
+std::vector<IpAddress> ResolveHost(const std::string& hostName)
 {
     StartWinsockOnce();
     addrinfo hints {};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     // Every way a lookup can fail reads as "Host not found." to the user.
-    if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+    if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0)
         throw SocketFailure(kWsaHostNotFound);
-    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    const Ipv4Address result = ntohl(address->sin_addr.s_addr);
+    std::vector<IpAddress> addresses;
+    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        IpAddress address;
+        if (entry->ai_family == AF_INET) {
+            std::memcpy(address.bytes.data(), &reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr, 4);
+        } else if (entry->ai_family == AF_INET6) {
+            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr);
+            address.family = IpAddress::Family::V6;
+            std::memcpy(address.bytes.data(), &v6->sin6_addr, 16);
+            address.scopeId = v6->sin6_scope_id;
+        } else {
+            continue;
+        }
+        if (std::find(addresses.begin(), addresses.end(), address) == addresses.end())
+            addresses.push_back(address);
+    }
     freeaddrinfo(found);
-    return result;
+    if (addresses.empty())
+        throw SocketFailure(kWsaHostNotFound);
+    return addresses;
 }
 
-std::unique_ptr<TcpConnection> TcpConnection::Connect(Ipv4Address address, uint16_t port, int timeoutMs)
+std::unique_ptr<TcpConnection> TcpConnection::Connect(const IpAddress& address, uint16_t port, int timeoutMs)
 {
-    const SOCKET socket = NewStreamSocket();
+    const SocketAddress target = SocketAddressOf(address, port);
+    const SOCKET socket = NewStreamSocket(target.storage.ss_family);
     auto connection = std::make_unique<TcpConnection>(static_cast<intptr_t>(socket));
-    const sockaddr_in target = AddressOf(address, port);
-    if (connect(socket, reinterpret_cast<const sockaddr*>(&target), sizeof target) == SOCKET_ERROR) {
+    if (connect(socket, target.Get(), target.length) == SOCKET_ERROR) {
         if (WSAGetLastError() != WSAEWOULDBLOCK)
             FailWithLastError();
         bool failed = false;

@@ -1,5 +1,6 @@
 // Win32: the file list fetched through WinINet, as the XML document component
-// does: agent "XMLPartner" with the account's preconfigured internet options,
+// does: agent "XMLPartner" with the account's preconfigured internet options
+// (or the caller's own proxy),
 // an HTTP/1.0 GET that bypasses the cache, the whole body read, redirects
 // followed by WinINet or, when they must stay on the origin, checked and
 // followed here. https uses WinINet's own TLS and certificate checks, none of
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "base/Error.h"
+#include "base/HttpMessage.h"
 #include "base/LowSpeedRule.h"
 #include "platform/tls.h"
 
@@ -86,7 +88,8 @@ Target TargetOf(const std::string& address)
     target.host = rest.substr(0, slash);
     target.port = target.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
     const size_t colon = target.host.rfind(':');
-    if (colon != std::string::npos && colon + 1 < target.host.size() && colon + 6 >= target.host.size()
+    if (colon != std::string::npos && colon >= BracketedHostLength(target.host) && colon + 1 < target.host.size()
+        && colon + 6 >= target.host.size()
         && target.host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
         const unsigned long number = std::stoul(target.host.substr(colon + 1));
         if (number > 0 && number < 65536) {
@@ -105,15 +108,42 @@ struct SentRequest {
     InternetHandle request;
 };
 
+// The internet handle: the account's preconfigured options, or the caller's
+// own proxy (every request through it, loopback included), or none at all.
+HINTERNET OpenInternet(const std::optional<ListProxy>& proxy)
+{
+    if (!proxy)
+        return InternetOpenA("XMLPartner", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (proxy->host.empty())
+        return InternetOpenA("XMLPartner", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (proxy->port <= 0 || proxy->port > 65535)
+        return nullptr;
+    const std::string bare(WithoutBrackets(proxy->host));
+    const std::string host = bare.find(':') != std::string::npos ? "[" + bare + "]" : bare;
+    const std::string name = host + ":" + std::to_string(proxy->port);
+    // WinINet passes loopback addresses by unless told not to.
+    return InternetOpenA("XMLPartner", INTERNET_OPEN_TYPE_PROXY, name.c_str(), "<-loopback>", 0);
+}
+
+// The request's status code; 0 when there is none.
+DWORD StatusOf(HINTERNET request)
+{
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+        return 0;
+    return status;
+}
+
 // Opens and sends the GET of `address`; throws the load's message when it
 // cannot. Without `followRedirects` a redirect answer is returned as it is.
 std::unique_ptr<SentRequest> SendRequest(const std::string& address, const std::string& shown, const ListFetchLimits& limits,
-    bool followRedirects)
+    bool followRedirects, const std::optional<ListProxy>& proxy)
 {
     const Target target = TargetOf(address);
     const std::string notFound = ListNotFoundMessage(shown);
     auto sent = std::make_unique<SentRequest>();
-    sent->internet.Reset(InternetOpenA("XMLPartner", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    sent->internet.Reset(OpenInternet(proxy));
     if (!sent->internet)
         throw Error(notFound);
     sent->connection.Reset(InternetConnectA(sent->internet.Get(), target.host.c_str(), target.port, nullptr, nullptr,
@@ -129,25 +159,35 @@ std::unique_ptr<SentRequest> SendRequest(const std::string& address, const std::
     // No single wait may outlast the low-speed rule's span.
     DWORD waitMs = static_cast<DWORD>(limits.lowSpeedTimeMs);
     InternetSetOptionA(sent->request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &waitMs, sizeof waitMs);
-    if (!HttpSendRequestA(sent->request.Get(), nullptr, 0, nullptr, 0)) {
-        if (const char* reason = TlsReasonOf(GetLastError()))
-            throw Error(ListNotFoundMessage(shown, reason));
-        throw Error(notFound);
+    const bool credentials = proxy && !proxy->host.empty() && proxy->sendCredentials;
+    if (credentials) {
+        InternetSetOptionA(sent->request.Get(), INTERNET_OPTION_PROXY_USERNAME, const_cast<char*>(proxy->user.c_str()),
+            static_cast<DWORD>(proxy->user.size()));
+        InternetSetOptionA(sent->request.Get(), INTERNET_OPTION_PROXY_PASSWORD, const_cast<char*>(proxy->password.c_str()),
+            static_cast<DWORD>(proxy->password.size()));
     }
-    return sent;
+    // A proxy that asks for the credentials first gets them on the same
+    // request sent once more.
+    for (int attempt = 1;; ++attempt) {
+        if (!HttpSendRequestA(sent->request.Get(), nullptr, 0, nullptr, 0)) {
+            if (const char* reason = TlsReasonOf(GetLastError()))
+                throw Error(ListNotFoundMessage(shown, reason));
+            throw Error(notFound);
+        }
+        if (!credentials || attempt == 2 || StatusOf(sent->request.Get()) != HTTP_STATUS_PROXY_AUTH_REQ)
+            return sent;
+    }
 }
 
 // Where a redirect answer leads: an absolute http or https address, or a path
 // on the same server; nothing for any other answer.
 std::optional<std::string> RedirectTarget(HINTERNET request, const std::string& address)
 {
-    DWORD status = 0;
-    DWORD size = sizeof status;
-    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) || status < 300
-        || status >= 400 || status == 304)
+    const DWORD status = StatusOf(request);
+    if (status < 300 || status >= 400 || status == 304)
         return std::nullopt;
     char location[4096];
-    size = sizeof location;
+    DWORD size = sizeof location;
     if (!HttpQueryInfoA(request, HTTP_QUERY_LOCATION, location, &size, nullptr) || size == 0)
         return std::nullopt;
     const std::string text(location, size);
@@ -160,15 +200,18 @@ std::optional<std::string> RedirectTarget(HINTERNET request, const std::string& 
 
 }  // namespace
 
-std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits, ListRedirects redirects)
+std::string FetchListDocument(const std::string& address, const ListFetchLimits& limits, ListRedirects redirects,
+    const std::optional<ListProxy>& proxy, int32_t* status)
 {
+    if (status)
+        *status = 0;
     const std::string shown = address.substr(ListSchemeLength(address));
     const std::string notFound = ListNotFoundMessage(shown);
     // WinINet follows redirects by itself; when they must stay on the origin,
     // each is checked here first.
     const bool followRedirects = redirects == ListRedirects::Any;
     std::string current = address;
-    std::unique_ptr<SentRequest> sent = SendRequest(current, shown, limits, followRedirects);
+    std::unique_ptr<SentRequest> sent = SendRequest(current, shown, limits, followRedirects, proxy);
     for (int hop = 0; !followRedirects; ++hop) {
         const std::optional<std::string> next = RedirectTarget(sent->request.Get(), current);
         if (!next)
@@ -178,9 +221,11 @@ std::string FetchListDocument(const std::string& address, const ListFetchLimits&
         if (hop == kMaxRedirects)
             throw Error(notFound);
         current = *next;
-        sent = SendRequest(current, shown, limits, followRedirects);
+        sent = SendRequest(current, shown, limits, followRedirects, proxy);
     }
     HINTERNET request = sent->request.Get();
+    if (status)
+        *status = static_cast<int32_t>(StatusOf(request));
 
     LowSpeedRule pace({limits.lowSpeedBytes, limits.lowSpeedTimeMs});
     std::string body;

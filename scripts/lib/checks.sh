@@ -35,13 +35,22 @@ refused() { ! "$@" >/dev/null 2>&1; }
 # fails <command...>: a question whose answer must be no (a registry key that
 # must be gone, a program that must not run): true when the command fails.
 fails() { ! "$@" >/dev/null 2>&1; }
+# exits <code> <command...>: a command whose exit code is the answer (a
+# monitoring plugin's): true when it ends with <code>.
+exits() {
+  local code=$1
+  shift
+  local got=0
+  "$@" >/dev/null 2>&1 || got=$?
+  [ "$got" = "$code" ]
+}
 
 # The Debian package's installed layout.
 programs=/usr/lib/zofa-sentrel              # the three programs, and links to what they write
 settings=/etc/zofa-sentrel                  # the settings folder
 settings_file=$settings/Options.ini
 logs=/var/log/zofa-sentrel                  # Upload.log, Download.log, Error.log
-state=/var/lib/zofa-sentrel                 # the state file and the process lock
+state=/var/lib/zofa-sentrel                 # the state and health files and the process lock
 lock=$state/ZSRService.lock
 spool=/var/spool/zofa-sentrel               # the default upload/ and download/ folders
 account=zofa-sentrel                        # the service's system account

@@ -86,14 +86,17 @@ installed_layout() {
   check "settings folder set-group-ID, group-writable" [ "$(mode_of $settings)" = "2770 root $group" ]
   check "Options.ini 660 in the group" [ "$(mode_of $settings_file)" = "660 root $group" ]
   check "Options.ini linked from the program folder" [ "$(readlink $programs/Options.ini)" = $settings_file ]
-  check "first Options.ini names the spool folders and nothing else" \
-    [ "$(cat $settings_file)" = "$(printf '[Upload]\nRoot=%s/upload/\n\n[Download]\nRoot=%s/download/' $spool $spool)" ]
+  check "first Options.ini names the spool folders and refuses a size that differs" \
+    [ "$(cat $settings_file)" = "$(printf '[Upload]\nRoot=%s/upload/\n\n[Download]\nRoot=%s/download/\nCheckSize=2' $spool $spool)" ]
   check "log folder the account's, readable by the group only" [ "$(mode_of $logs)" = "2750 $account $group" ]
   for log in Upload Download Error; do
     check "$log.log the account's, 640 in the group" [ "$(mode_of $logs/$log.log)" = "640 $account $group" ]
   done
   check "state folder the account's, 755" [ "$(mode_of $state)" = "755 $account $group" ]
   check "state file the account's, 644" [ "$(mode_of $state/ZSRService.state)" = "644 $account $group" ]
+  check "health file the account's, 644" [ "$(mode_of $state/ZSRService.health)" = "644 $account $group" ]
+  check "health file linked from the program folder" \
+    [ "$(readlink $programs/ZSRService.health)" = $state/ZSRService.health ]
   check "process lock the account's alone, 600" [ "$(mode_of $lock)" = "600 $account $group" ]
   check "spool folder root's, 755" [ "$(mode_of $spool)" = "755 root root" ]
   for direction in upload download; do
@@ -201,7 +204,18 @@ files_both_ways() {
     grep -q "Succes" $logs/Upload.log 2>/dev/null && test -e "$work/server/delivered/package-fetch.txt" && break
     sleep 1
   done
+  # The health is written within a second of a transfer.
+  sleep 2
+  check "an outsider's /status: OK while both directions work" \
+    quietly runuser -u "$outsider" -- $programs/ZOFASentrelService /status
   stop_service
+  check "an outsider's /status: CRITICAL once stopped" \
+    exits 2 runuser -u "$outsider" -- $programs/ZOFASentrelService /status
+  check "health file written through the link, still the account's, 644" \
+    [ "$(mode_of $state/ZSRService.health)" = "644 $account $group" ]
+  check "health file counts both directions' transfers" \
+    grep -qx "upload.files=1" $state/ZSRService.health
+  check "  ... the download's too" grep -qx "download.files=1" $state/ZSRService.health
   check "upload reached the server" grep -rq "from the installed package" "$work/server/received"
   check "uploaded file archived" quietly compgen -G "$spool/upload/UsedFiles/*package-test.txt"
   check "Upload.log written in the log folder" grep -q "Succes" $logs/Upload.log
@@ -260,12 +274,17 @@ upgrade_from_root_layout() {
   chown root:root $state $state/ZSRService.state $lock
   chmod 0644 $lock
   chown root:$group $logs $logs/*.log
+  # That layout had no health file.
+  rm $programs/ZSRService.health $state/ZSRService.health
   dpkg -i "$deb" >/dev/null
   check "upgrade keeps Options.ini" cmp -s $settings_file "$work/Options.before"
+  check "upgrade adds no size check to a kept Options.ini" fails grep -q CheckSize $settings_file
   check "upgrade keeps its group and mode" [ "$(stat -c '%a %G' $settings_file)" = "660 $group" ]
   check "upgrade hands the state folder to the account" [ "$(mode_of $state)" = "755 $account $group" ]
   check "upgrade hands the state file to the account" [ "$(mode_of $state/ZSRService.state)" = "644 $account $group" ]
   check "upgrade hands the lock to the account alone" [ "$(mode_of $lock)" = "600 $account $group" ]
+  check "upgrade adds the health file, the account's, 644" [ "$(mode_of $state/ZSRService.health)" = "644 $account $group" ]
+  check "upgrade adds the health file's link" [ "$(readlink $programs/ZSRService.health)" = $state/ZSRService.health ]
   check "upgrade hands the log folder to the account" [ "$(mode_of $logs)" = "2750 $account $group" ]
   for log in Upload Download Error; do
     check "upgrade hands $log.log to the account" [ "$(mode_of $logs/$log.log)" = "640 $account $group" ]

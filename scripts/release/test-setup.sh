@@ -1,14 +1,15 @@
 #!/bin/bash
 # Builds the Windows setup program and the Windows Installer package and tries
 # them under Wine, in a prefix of their own: a refused folder, silent install
-# with settings on its command line, files, the service's registration and
-# state, an upgrade over a changed Options.ini with a tray companion on another
-# desktop and a program held open and a refused setting, the silent uninstall;
-# the package refused over the setup and the setup over the package, the
-# package taking the kept settings, its removal, its properties (the password
-# kept out of its log), its tables, a newer package with a program held open,
-# a chosen folder with TRAY=0 and STARTSERVICE=0, a refused value rolled back;
-# an install into a chosen empty folder.
+# with settings on its command line, files, the first Options.ini, the
+# service's registration and state, an upgrade over a changed Options.ini with
+# a tray companion on another desktop and a program held open and a refused
+# setting, the silent uninstall; the package refused over the setup and the
+# setup over the package, the package taking the kept settings, its removal,
+# its properties (the password kept out of its log), its tables, a newer
+# package with a program held open, a chosen folder with TRAY=0 and
+# STARTSERVICE=0, a refused value rolled back; an install into a chosen empty
+# folder.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
@@ -80,6 +81,8 @@ folder="$WINEPREFIX/drive_c/Program Files/ZOFA Sentrel"
 service_key='HKLM\System\CurrentControlSet\Services\ZSRService'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZOFA Sentrel'
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+eventlog_key='HKLM\System\CurrentControlSet\Services\EventLog\Application'
+event_sources=(ZSRService ZOFASentrelService.exe)
 
 reg_value() { timeout 60 $wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2  *REG_[A-Z_]*  *//p"; }
 service_state() { timeout 60 $wine sc query ZSRService 2>/dev/null | tr -d '\r' | awk '/STATE/ { print $4 }'; }
@@ -89,6 +92,23 @@ wait_for_state() {
     sleep 0.5
   done
   return 1
+}
+
+# Both event-log sources name the service program of $1 (a Windows folder)
+# as their message file, for the three entry types.
+event_sources_registered() {
+  local source
+  for source in "${event_sources[@]}"; do
+    [ "$(reg_value "$eventlog_key\\$source" EventMessageFile)" = "$1\\ZOFASentrelService.exe" ] || return 1
+    [ "$(reg_value "$eventlog_key\\$source" TypesSupported)" = 0x7 ] || return 1
+  done
+}
+event_sources_gone() {
+  local source
+  for source in "${event_sources[@]}"; do
+    timeout 60 $wine reg query "$eventlog_key\\$source" >/dev/null 2>&1 && return 1
+  done
+  return 0
 }
 
 program_runs() { [ -n "$(wine_processes "$WINEPREFIX" "C:\\Program Files\\ZOFA Sentrel\\$1")" ]; }
@@ -140,35 +160,47 @@ check "tray companion at log-on" [ "$(reg_value "$run_key" "ZOFA Sentrel tray")"
 check "Add/Remove Programs entry with the version" [ "$(reg_value "$uninstall_key" DisplayVersion)" = "$version" ]
 check "Add/Remove Programs uninstaller" [ "$(reg_value "$uninstall_key" UninstallString)" = "\"C:\\Program Files\\ZOFA Sentrel\\Uninstall.exe\"" ]
 check_registration ""
+check "event-log sources with the service program's messages" event_sources_registered 'C:\Program Files\ZOFA Sentrel'
 check "the setup starts no tray companion with its administrator rights" fails program_runs ZOFASentrelTray.exe
 check "the setup's /SITEID= writes the key" grep -qx $'idHeadquarters=0421\r' "$folder/Options.ini"
 check "a value with blanks and a trailing separator arrives whole" grep -qxF $'Root=C:\\Data In\\\r' "$folder/Options.ini"
 
-# --- Upgrade over a changed Options.ini.
-printf '[ZSR]\r\nPage=1\r\n[Upload]\r\nFormat=*.upgrade\r\n' >"$folder/Options.ini"
-# As an older version left it, open to every user.
-chmod 0644 "$folder/Options.ini"
-cp "$folder/Options.ini" build/windows/setup-options-before.ini
-# Who may open it, in words (one entry a line). Wine keeps no DACL of its own:
-# it shows one made from the file's Unix mode, with the administrators as
-# "this user", so what it can tell is whether anybody else may open the file.
+# Who may open Options.ini, in words (one entry a line). Wine keeps no DACL of
+# its own: it shows one made from the file's Unix mode, with the
+# administrators as "this user", so what it can tell is whether anybody else
+# may open the file.
 options_dacl() {
   timeout 60 $wine build/windows/tests/windows/settings/zsr_print_dacl.exe 'C:\Program Files\ZOFA Sentrel\Options.ini' | tr -d '\r'
 }
 everyone_reads=$'SYSTEM allow full control\nthis user allow full control\nEveryone allow read and execute'
 administrators_only=$'SYSTEM allow full control\nthis user allow full control'
+check "a new install's Options.ini refuses a size that differs" grep -qx $'CheckSize=2\r' "$folder/Options.ini"
+check "a new install's Options.ini opened only by the system and administrators" [ "$(options_dacl)" = "$administrators_only" ]
+
+# --- Upgrade over a changed Options.ini, one an earlier version left
+# readable by everyone.
+rm -f "$folder/Options.ini"
+printf '[ZSR]\r\nPage=1\r\n[Upload]\r\nFormat=*.upgrade\r\n' >"$folder/Options.ini"
+chmod 0644 "$folder/Options.ini"
+cp "$folder/Options.ini" build/windows/setup-options-before.ini
 check "a kept Options.ini before the upgrade: everyone reads it" [ "$(options_dacl)" = "$everyone_reads" ]
 hold_programs_open
+# An install of a version that registered no event-log sources: the upgrade
+# runs no /install (the service exists), so the setup writes them itself.
+for source in "${event_sources[@]}"; do
+  timeout 60 $wine reg delete "$eventlog_key\\$source" /f >/dev/null 2>&1 || true
+done
 # With a value /set refuses: the setup writes no setting, starts the service
 # with the settings it had, and ends with exit code 2.
 check "a refused setting ends the setup with exit code 2" exits_with 2 timeout 300 $wine "$setup" /S /UPLOADURL=ftp://x /SITEID=9
 check "upgrade ends the tray companions of every desktop" fails program_runs ZOFASentrelTray.exe
+check "the upgrade registers the event-log sources" event_sources_registered 'C:\Program Files\ZOFA Sentrel'
 check "a program held open is replaced at the next restart" eval \
   "timeout 60 $wine reg query 'HKLM\\System\\CurrentControlSet\\Control\\Session Manager' /v PendingFileRenameOperations \
   | grep -qF 'ZOFASentrelConfig.exe.new'"
 kill "$config" 2>/dev/null || true
 wait "$config" 2>/dev/null || true
-check "upgrade keeps Options.ini" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
+check "upgrade keeps Options.ini, with no size check added" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
 check "after the upgrade only the system and administrators open Options.ini" [ "$(options_dacl)" = "$administrators_only" ]
 check "service running after the upgrade" wait_for_state RUNNING
 check "one registration after the upgrade" [ "$(reg_value "$service_key" Start)" = 0x2 ]
@@ -196,6 +228,7 @@ check "programs gone" test ! -e "$folder/ZOFASentrelService.exe" -a ! -e "$folde
 check "settings kept" cmp -s "$folder/Options.ini" build/windows/setup-options-before.ini
 check "Add/Remove Programs entry gone" fails timeout 60 $wine reg query "$uninstall_key"
 check "tray log-on entry gone" [ -z "$(reg_value "$run_key" "ZOFA Sentrel tray")" ]
+check "event-log sources gone" event_sources_gone
 check "Start-menu shortcut gone" test ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ZOFA Sentrel configuration.lnk"
 
 # --- The package takes over the settings the setup kept, in the same folder.
@@ -320,6 +353,7 @@ check "chosen folder: settings kept" cmp -s "$agent/Options.ini" build/windows/s
 rm -f "$planted/version.dll"
 check "an empty chosen folder takes the programs" exits_with 0 timeout 300 $wine "$setup" /S '/D=C:\Planted'
 check "programs installed into the chosen folder" test -f "$planted/ZOFASentrelService.exe"
+check "event-log sources name the program in the chosen folder" event_sources_registered 'C:\Planted'
 timeout 300 $wine "$planted/Uninstall.exe" /S || true
 
 checks_summary "Windows setup"

@@ -2,8 +2,8 @@
 # The Debian package's life under a real systemd: boots a container whose PID 1
 # is systemd (scripts/release/systemd-box.sh) and tries there, with the demo
 # scripts served inside it: the install, the start that waits for the ready
-# notice, files moving both ways as the service's own account, what that
-# account may not touch, the sandbox's exposure score, stop, restart and kill
+# notice, files moving both ways as the service's own account, what an
+# operator's monitoring sees of it, what that account may not touch, the sandbox's exposure score, stop, restart and kill
 # during transfers, a file still being written, logrotate while the service
 # writes, the configuration window's service control (tests/box), removal and
 # purge, and in a second fresh box the upgrade from the last release before
@@ -94,9 +94,9 @@ serve_demo() {
 }
 
 # Options.ini as a member writes it: in place, through the group's right.
-member_writes_settings() {   # upload-root upload-format download-root
-  printf '[Upload]\nRoot=%s\nPhp=http://127.0.0.1:%s/upload.php\nFormat=%s\nidHeadquarters=0\n\n[Download]\nRoot=%s\nPhp=http://127.0.0.1:%s/download.php\n' \
-    "$1" "$demo_port" "$2" "$3" "$demo_port" | "$box_tool" run runuser -u "$member" -- sh -c "cat >$settings_file"
+member_writes_settings() {   # upload-root upload-format download-root [more sections]
+  printf '[Upload]\nRoot=%s\nPhp=http://127.0.0.1:%s/upload.php\nFormat=%s\nidHeadquarters=0\n\n[Download]\nRoot=%s\nPhp=http://127.0.0.1:%s/download.php\n%s' \
+    "$1" "$demo_port" "$2" "$3" "$demo_port" "${4:-}" | "$box_tool" run runuser -u "$member" -- sh -c "cat >$settings_file"
 }
 spool_settings() { member_writes_settings "$spool/upload/" '*.txt' "$spool/download/"; }
 member_restarts() { as_member systemctl restart ZSRService.service; }
@@ -234,6 +234,60 @@ files_both_ways() {
   check "the fetched file belongs to the account" \
     [ "$(inbox "stat -c %U $spool/download/box-down.txt")" = $account ]
   check "a member reads the fetched file" quietly as_member cat "$spool/download/box-down.txt"
+}
+
+# What an operator's monitoring sees, from accounts of its own: systemd's
+# status line, /status run by a user outside the group, the metrics file in a
+# folder another account owns and opened to the group, and one journal entry
+# when the list starts failing.
+health_watched_from_afar() {
+  local textfile=/srv/zsr-textfile status_text since entry
+  inbox "useradd --system --no-create-home --shell /usr/sbin/nologin zsrexporter &&
+    install -d -o zsrexporter -g $group -m 2775 $textfile"
+  member_writes_settings "$spool/upload/" '*.txt' "$spool/download/" "$(printf '\n[Monitor]\nTextfileFolder=%s\n' $textfile)"
+  member_restarts
+  as_member sh -c "echo 'watched from afar' >$spool/upload/watched.txt"
+  inbox "echo 'watched coming down' >$server/outbox/watched-down.txt"
+  # The health is written within a second of a transfer.
+  until_true 60 inbox "grep -q 'transfers_total{direction=\"upload\"} 1' $textfile/zofa_sentrel.prom &&
+    grep -q 'transfers_total{direction=\"download\"} 1' $textfile/zofa_sentrel.prom"
+  check "the metrics file in the exporter's folder opened to the group: the account's, 644" \
+    [ "$(inbox "stat -c '%a %U' $textfile/zofa_sentrel.prom")" = "644 $account" ]
+  check "the health file beside the state: the account's, 644" \
+    [ "$(inbox "stat -L -c '%a %U' $programs/ZSRService.health")" = "644 $account" ]
+  status_text=$(inbox "systemctl show -p StatusText --value ZSRService")
+  echo "    StatusText: $status_text"
+  check "systemctl show -p StatusText names both directions" grep -q '^Upload: OK, .*; Download: OK, ' <<<"$status_text"
+  check "/status as a user outside the group: 0 while both directions work" \
+    exits 0 as_outsider $programs/ZOFASentrelService /status
+
+  since=$(inbox "date +%s")
+  inbox "echo 500 >$server/control/list-status && echo '<html>no list</html' >$server/control/list-body"
+  until_true 30 inbox "journalctl ZSR_EVENT=download-paused --since=@$since -o cat | grep -q ."
+  check "/status as a user outside the group: 1 once the list fails" \
+    exits 1 as_outsider $programs/ZOFASentrelService /status
+  status_text=$(inbox "systemctl show -p StatusText --value ZSRService")
+  echo "    StatusText: $status_text"
+  check "  ... and the status line tells the pause" \
+    grep -q '; Download: PAUSED until .* after a failed list (HTTP 500)' <<<"$status_text"
+  # A flood would show within seconds: the list is asked for every second.
+  sleep 3
+  check "journalctl ZSR_EVENT=download-paused shows one entry" \
+    [ "$(inbox "journalctl ZSR_EVENT=download-paused --since=@$since -o cat | wc -l")" = 1 ]
+  entry=$(inbox "journalctl ZSR_EVENT=download-paused --since=@$since -o export")
+  check "  ... with ZSR_DIRECTION=download" grep -qx 'ZSR_DIRECTION=download' <<<"$entry"
+  check "  ... and the table's MESSAGE_ID" grep -qx 'MESSAGE_ID=8b35f12c2c1b46f390008881ebd322ac' <<<"$entry"
+  check "  ... a warning" grep -qx 'PRIORITY=4' <<<"$entry"
+  check "  ... under ZSRService" grep -qx 'SYSLOG_IDENTIFIER=ZSRService' <<<"$entry"
+  check "  ... from the account" grep -qx "_UID=$(inbox "id -u $account")" <<<"$entry"
+
+  inbox "systemctl stop ZSRService"
+  check "/status as a user outside the group: 2 after the stop" \
+    exits 2 as_outsider $programs/ZOFASentrelService /status
+  check "the clean stop leaves zofa_sentrel_up 0" inbox "grep -qx 'zofa_sentrel_up 0' $textfile/zofa_sentrel.prom"
+  inbox "rm -f $server/control/list-status $server/control/list-body $server/outbox/watched-down.txt"
+  spool_settings
+  inbox "systemctl start ZSRService"
 }
 
 # The sandbox's exposure score (files moved under it above).
@@ -512,6 +566,10 @@ $account" ]
   echo "    the upgrade's stop took ${stop_times:-?} s"
   check "the upgrade's stop waited at most a minute" awk -v s="${stop_times:-999}" 'BEGIN { exit !(s <= 60) }'
   check "the lock handed to the account, 600" [ "$(inbox "stat -c '%a %U' $lock")" = "600 $account" ]
+  check "the upgrade adds the health file's link" \
+    [ "$(inbox "readlink $programs/ZSRService.health")" = /var/lib/zofa-sentrel/ZSRService.health ]
+  check "  ... and the file, the account's, 644" \
+    [ "$(inbox "stat -c '%a %U' /var/lib/zofa-sentrel/ZSRService.health")" = "644 $account" ]
 }
 
 #############################################################################
@@ -530,6 +588,7 @@ main() {
   section install_and_ready
   section start_waits_for_lock
   section files_both_ways
+  section health_watched_from_afar
   section exposure_score
   section account_limits
   section stop_during_fetch

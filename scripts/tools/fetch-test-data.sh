@@ -18,3 +18,18 @@ if [ ! -f "$suite/package/cleaned/xmlconf-flattened.xml" ]; then
   fi
   rm -rf "$work"
 fi
+
+# promtool, for the check of the service's metrics file, from Debian's
+# prometheus package: unpacked, never installed (installed, the package would
+# start a Prometheus server and bring node_exporter with it). Kept once fetched.
+prometheus="$repo/build/test-data/prometheus"
+if [ ! -x "$prometheus/usr/bin/promtool" ]; then
+  work=$(mktemp -d)
+  if (cd "$work" && apt-get download prometheus >/dev/null 2>&1); then
+    rm -rf "$prometheus"
+    dpkg-deb -x "$work"/prometheus_*.deb "$prometheus"
+  else
+    echo "fetch-test-data: the prometheus package could not be fetched; the metrics file's promtool check will skip" >&2
+  fi
+  rm -rf "$work"
+fi

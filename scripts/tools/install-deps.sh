@@ -13,6 +13,8 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
   qt6-base-dev fonts-dejavu-core dbus-daemon poppler-utils trayer \
   dpkg-dev fakeroot lintian desktop-file-utils nsis passwd \
   msitools wixl
+# The order of the service's system calls is recorded with strace.
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends strace
 # The Debian package's test rotates the logs and scores the service's sandbox.
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends logrotate systemd
 # npm fetches the XML conformance suite; the machine may already have a Node.js

@@ -10,6 +10,7 @@
 #include "common/http/HttpClient.h"
 #include "platform/folder_search.h"
 #include "platform/partial_file.h"
+#include "service/health/HealthRecorder.h"
 
 namespace zsr {
 
@@ -77,11 +78,15 @@ http::ClientSettings FetchClientSettings()
 }  // namespace
 
 bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, const std::string& name,
-    const DiskSpace& disk)
+    const DiskSpace& disk, const http::ProxyParams& proxy, const WholeBodyCheck& check, FetchOutcome* outcome)
 {
+    FetchOutcome ignored;
+    FetchOutcome& told = outcome ? *outcome : ignored;
+    told = {0, {FailureStep::Fetch}};
     std::unique_ptr<platform::PartialFile> file = CreatePartialFile(folder, name);
     try {
         http::HttpClient fetchClient(FetchClientSettings());
+        fetchClient.Proxy() = proxy;
         PartialFileStream stream(*file, disk, folder.Path());
         fetchClient.HttpGetStream(url, stream);
         file->Flush();
@@ -90,9 +95,16 @@ bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, con
         // its space is the disk's again before anything is logged.
         file.reset();
         throw;
-    } catch (...) {
+    } catch (const std::exception& error) {
+        told.failure = FailureOf(FailureStep::Fetch, error);
         return false;  // the partial file is removed with `file`
+    } catch (...) {
+        return false;
     }
+    told.bytes = file->Position();
+    // What the check throws removes the partial file with `file`, as it unwinds.
+    if (check)
+        check(told.bytes);
     // A file that appeared under the name meanwhile is someone else's: ours goes.
     return file->Commit();
 }
@@ -100,6 +112,12 @@ bool FetchToFile(const std::string& url, const platform::HeldFolder& folder, con
 bool IsFetchTemporaryName(const std::string& name)
 {
     return name.rfind(kFetchTemporaryPrefix, 0) == 0;
+}
+
+bool WaitsForFetch(const platform::HeldFolder& folder, const std::string& name)
+{
+    const auto type = folder.TypeOf(name);
+    return type != platform::HeldFolder::EntryType::File && type != platform::HeldFolder::EntryType::Link;
 }
 
 void CleanFetchLeftovers(const platform::HeldFolder& folder)

@@ -14,9 +14,11 @@ struct FileListDocument::Document {
 };
 
 FileListDocument::FileListDocument()
-    : m_fetcher([](const std::string& address) { return platform::FetchListDocument(address); }),
-      m_externalFetcher([](const std::string& address) {
-          return platform::FetchListDocument(address, {}, platform::ListRedirects::SameOrigin);
+    : m_fetcher([this](const std::string& address) {
+          return platform::FetchListDocument(address, {}, platform::ListRedirects::Any, m_proxy, &m_answerStatus);
+      }),
+      m_externalFetcher([this](const std::string& address) {
+          return platform::FetchListDocument(address, {}, platform::ListRedirects::SameOrigin, m_proxy);
       })
 {
 }
@@ -28,6 +30,7 @@ FileListDocument::~FileListDocument() = default;
 void FileListDocument::LoadFileList(const std::string& address)
 {
     m_document.reset();
+    m_answerStatus = 0;
     // Only http and https are fetched: a local file or an ftp address is
     // never read, and fails as the list that neither would yield.
     const size_t schemeLength = platform::ListSchemeLength(address);

@@ -3,10 +3,14 @@
 // download ticks, and trimmed as files arrive.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/system_http.h"
 
 namespace zsr {
 
@@ -61,15 +65,25 @@ public:
     using Fetcher = std::function<std::string(const std::string& address)>;
 
     // Through platform/system_http: the list with the redirects the system's
-    // client follows, what it names with redirects kept to its origin.
+    // client follows, what it names with redirects kept to its origin; both
+    // through the proxy SetProxy gives, else as the system's settings say.
     FileListDocument();
     // One stand-in for the list and what it names.
     explicit FileListDocument(Fetcher fetcher);
     ~FileListDocument();
+    // Its own fetchers read its proxy: it stays where it was made.
+    FileListDocument(const FileListDocument&) = delete;
+    FileListDocument& operator=(const FileListDocument&) = delete;
 
     // Empties the document, fetches and parses; on failure throws zsr::Error
     // with its message and leaves the document empty.
     void LoadFileList(const std::string& address);
+    // The proxy the loads of platform/system_http take from now on in place
+    // of the system's settings; nothing for the system's settings again.
+    void SetProxy(std::optional<platform::ListProxy> proxy) { m_proxy = std::move(proxy); }
+    // The status code of the list's answer at the last load; 0 when none came,
+    // or when a stand-in fetched it.
+    int32_t AnswerStatus() const { return m_answerStatus; }
     bool HasFileList() const;
     // A snapshot of the root's "file" children in document order.
     FileEntryList FileEntries() const;
@@ -84,7 +98,9 @@ private:
     struct Document;
     Fetcher m_fetcher;
     Fetcher m_externalFetcher;
+    std::optional<platform::ListProxy> m_proxy;
     std::unique_ptr<Document> m_document;
+    int32_t m_answerStatus = 0;
 };
 
 }  // namespace zsr

@@ -22,10 +22,16 @@ bool IsSwitch(const std::string& argument, std::string_view word)
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine commandLine;
-    for (const std::string& argument : arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         commandLine.Install = commandLine.Install || IsSwitch(argument, "INSTALL");
         commandLine.Uninstall = commandLine.Uninstall || IsSwitch(argument, "UNINSTALL");
         commandLine.Silent = commandLine.Silent || IsSwitch(argument, "SILENT");
+        commandLine.Status = commandLine.Status || IsSwitch(argument, "STATUS");
+        for (auto [word, value] : {std::pair {"WARN-AGE", &commandLine.WarnAge}, std::pair {"CRIT-AGE", &commandLine.CritAge}}) {
+            if (IsSwitch(argument, word))
+                *value = i + 1 < arguments.size() ? arguments[++i] : std::string();
+        }
     }
     return commandLine;
 }

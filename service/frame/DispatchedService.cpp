@@ -10,6 +10,7 @@
 #include "platform/service_dispatcher.h"
 #include "platform/service_process_guard.h"
 #include "service/frame/EarlierProcessWait.h"
+#include "service/frame/ServiceHealth.h"
 #include "service/frame/ServiceControlFrame.h"
 #include "service/frame/ServiceStateFollower.h"
 #include "service/host/ZSRService.h"
@@ -56,6 +57,8 @@ int RunDispatchedService(const std::string& programFolder, const ServiceEventLog
     // Made once the guard is held: a second program started by hand must not
     // overwrite what the running service published.
     std::optional<ServiceStateFollower> state;
+    // Published while the service runs; a stop or a shutdown ends it cleanly.
+    std::optional<HealthPublisher> health;
 
     std::unique_ptr<ManagerOutlet> outlet;
     std::unique_ptr<ServiceControlFrame> frame;
@@ -71,6 +74,12 @@ int RunDispatchedService(const std::string& programFolder, const ServiceEventLog
         [&](bool running) {
             if (state)
                 state->SetRunning(running);
+            if (running) {
+                health.emplace(service.Health, ServiceHealthOutlets(programFolder));
+                health->Start();
+            } else if (health) {
+                health->Stop();
+            }
         },
     };
 

@@ -7,6 +7,7 @@
 #include "platform/service_notify.h"
 #include "platform/stop_request.h"
 #include "service/frame/EarlierProcessWait.h"
+#include "service/frame/ServiceHealth.h"
 #include "service/frame/ServiceStateFollower.h"
 #include "service/host/ZSRService.h"
 
@@ -41,6 +42,11 @@ int RunForegroundService(const std::string& programFolder, const ServiceEventLog
         eventLog.ServiceFailed(ServiceFailedOnText("start", failure.what()));
         return 1;
     }
+    // The status line systemd shows follows the health.
+    HealthPublisher health(service.Health, ServiceHealthOutlets(programFolder, [](const std::string& line) {
+        platform::NotifyServiceManager("STATUS=" + line);
+    }));
+    health.Start();
     state.SetRunning(true);
     platform::NotifyServiceManager("READY=1");
 
@@ -54,6 +60,7 @@ int RunForegroundService(const std::string& programFolder, const ServiceEventLog
         } catch (const std::exception& failure) {
             eventLog.ServiceFailed(ServiceFailedOnText("stop", failure.what()));
         }
+        health.Stop();
         loop.Quit();
     });
     loop.Run();

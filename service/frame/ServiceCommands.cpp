@@ -2,6 +2,7 @@
 #include "service/frame/ServiceCommands.h"
 
 #include "platform/message_box.h"
+#include "service/frame/ServiceEventLog.h"
 
 namespace zsr {
 
@@ -12,6 +13,8 @@ std::string FailureText(const std::exception& failure)
 {
     if (const auto* system = dynamic_cast<const platform::ServiceManagerError*>(&failure))
         return SystemErrorText(system->Code(), system->what());
+    if (const auto* source = dynamic_cast<const platform::EventLogSourceError*>(&failure))
+        return SystemErrorText(source->Code(), source->what());
     return failure.what();
 }
 
@@ -38,7 +41,7 @@ platform::ServiceRegistration ServiceRegistrationFor(const std::string& programP
 }
 
 int RunServiceCommand(const CommandLine& commandLine, const ServiceManagerOpener& openServiceManager,
-    UserMessages& messages, const std::string& programPath)
+    UserMessages& messages, const std::string& programPath, const EventLogSourceRegistrar& registerSource)
 {
     std::unique_ptr<platform::ServiceManager> manager;
     try {
@@ -50,10 +53,13 @@ int RunServiceCommand(const CommandLine& commandLine, const ServiceManagerOpener
 
     const bool install = commandLine.Install;
     try {
-        if (install)
+        if (install) {
+            for (const std::string& source : EventLogSourcesOf(programPath))
+                registerSource(source, programPath);
             manager->InstallService(ServiceRegistrationFor(programPath));
-        else
+        } else {
             manager->RemoveService(kServiceName);
+        }
     } catch (const std::exception& failure) {
         messages.ShowError("Error", std::string("Service \"") + kServiceName + "\" failed to "
             + (install ? "install" : "uninstall") + " with error: \"" + FailureText(failure) + "\"");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/ProgramFolder.h"
+#include "platform/event_log.h"
 #include "platform/service_manager.h"
 #include "service/frame/CommandLine.h"
 
@@ -29,6 +30,8 @@ public:
 };
 
 using ServiceManagerOpener = std::function<std::unique_ptr<platform::ServiceManager>()>;
+// Registers an event-log source with the program that holds its messages.
+using EventLogSourceRegistrar = std::function<void(const std::string& source, const std::string& messageFile)>;
 
 // The system's error text as the boxes show it: "System Error.  Code: <n>.\r\n<text>".
 std::string SystemErrorText(uint32_t code, const std::string& text);
@@ -38,7 +41,11 @@ platform::ServiceRegistration ServiceRegistrationFor(const std::string& programP
 
 // Runs /install (which wins over /uninstall) or /uninstall; /silent keeps the
 // success box back. Returns the program's exit code: 0 on success, 1 on failure.
+// /install first registers the program's event-log sources with the program
+// as their message file (also when the service exists already, so a second
+// /install mends them); /uninstall leaves them, as the program stays.
 int RunServiceCommand(const CommandLine& commandLine, const ServiceManagerOpener& openServiceManager,
-    UserMessages& messages, const std::string& programPath);
+    UserMessages& messages, const std::string& programPath,
+    const EventLogSourceRegistrar& registerSource = platform::RegisterEventLogSource);
 
 }  // namespace zsr

@@ -6,8 +6,22 @@
 
 namespace zsr {
 
+namespace {
+
+std::string FileNameOf(const std::string& programPath)
+{
+    return programPath.substr(programPath.rfind(platform::kPathSeparator) + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> EventLogSourcesOf(const std::string& programPath)
+{
+    return {kServiceName, FileNameOf(programPath)};
+}
+
 ServiceEventLog::ServiceEventLog(const std::string& programPath, Writer writer, EntryWriter entryWriter)
-    : m_programFileName(programPath.substr(programPath.rfind(platform::kPathSeparator) + 1))
+    : m_programFileName(FileNameOf(programPath))
     , m_writer(writer ? std::move(writer) : Writer(platform::ReportEventLogError))
     , m_entryWriter(entryWriter ? std::move(entryWriter) : EntryWriter(platform::ReportEventLogEntry))
 {

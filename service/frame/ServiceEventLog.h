@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/event_log.h"
 
@@ -17,6 +18,10 @@ namespace zsr {
 // "Service failed on <operation>: <message>", the entry of a failed start,
 // stop, pause or continue.
 std::string ServiceFailedOnText(const std::string& operation, const std::string& message);
+
+// The sources the program at `programPath` (its full path) writes under:
+// "ZSRService" and the program's file name.
+std::vector<std::string> EventLogSourcesOf(const std::string& programPath);
 
 class ServiceEventLog {
 public:

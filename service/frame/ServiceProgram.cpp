@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "service/frame/CommandLine.h"
 #include "service/frame/ServiceCommands.h"
+#include "service/frame/StatusCommand.h"
 
 namespace zsr {
 
@@ -14,6 +15,9 @@ int RunServiceProgram(const std::vector<std::string>& arguments, const ServiceFr
         SystemUserMessages messages;
         return RunServiceCommand(commandLine, platform::OpenServiceManager, messages, programPath);
     }
+    // /silent wins too: with it the program runs as it would without /status.
+    if (commandLine.Status && !commandLine.Silent)
+        return RunStatusCommand(platform::RunningProgramFolder(), commandLine);
     return runService(platform::RunningProgramFolder(), ServiceEventLog(programPath));
 }
 

@@ -1,6 +1,7 @@
 // The service program's run, whichever system runs it: with /install or
 // /uninstall it registers or removes the service and tells the user in a box;
-// without a switch it is the service, in the frame the system runs services in.
+// with /status it tells how the running service is doing; without a switch it
+// is the service, in the frame the system runs services in.
 #pragma once
 
 #include <functional>

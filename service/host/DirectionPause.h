@@ -4,13 +4,15 @@
 // (a refused folder, the archive, a full disk) pauses from the moment it
 // happened. The suspension and the stamp are TZSRService's own fields
 // (UploadSuspended and UploadStamp, DownloadSuspended and DownloadStamp); the
-// entry that tells of a pause goes to the direction's log.
+// entry that tells of a pause goes to the direction's log, and the pause to
+// the direction's health.
 #pragma once
 
 #include <string>
 
 #include "base/LocalDateTime.h"
 #include "common/time/Clock.h"
+#include "service/health/HealthRecorder.h"
 #include "service/logs/LogFile.h"
 
 namespace zsr {
@@ -29,6 +31,8 @@ public:
         int pauseMinutes;
         LogFile& log;
         const char* errorTitle;  // the title of the direction's pause entries
+        HealthRecorder& health;
+        HealthDirection which;
     };
 
     DirectionPause(const Direction& direction, const Clock& clock) : m_direction(direction), m_clock(clock) {}
@@ -36,8 +40,11 @@ public:
     // Whether the tick is to do nothing; a pause that has run out ends here.
     bool Holds();
 
-    // Suspends the direction and logs `text`.
-    void Begin(const std::string& text, PauseFrom from = PauseFrom::FailedAttempt);
+    // Suspends the direction, logs `text` followed by `serverText` (the
+    // server's answer, which the health never keeps), and records the pause
+    // and its failure.
+    void Begin(const std::string& text, const HealthFailure& failure, PauseFrom from = PauseFrom::FailedAttempt,
+        const std::string& serverText = {});
 
 private:
     Direction m_direction;

@@ -6,7 +6,9 @@
 #include "common/ProgramFolder.h"
 #include "common/settings/Settings.h"
 #include "common/version/VersionText.h"
+#include "service/download/DownloadRoutes.h"
 #include "service/host/FoldersNotEntered.h"
+#include "service/upload/UniqueArchiveName.h"
 #include "platform/paths.h"
 
 namespace zsr {
@@ -27,9 +29,10 @@ void ApplyProxySettings(http::HttpClient& client, const DirectionSettings& setti
     proxy.ProxyPassword = settings.ProxyPassword;
 }
 
-void BindLog(LogFile& log, const std::string& path)
+void BindLog(LogFile& log, const std::string& path, const LogBounds& bounds)
 {
     log.SetFileName(path);
+    log.SetBounds(bounds);
     log.SetAutoSave(true);
 }
 
@@ -43,10 +46,12 @@ TZSRService::TZSRService(platform::EventLoop& loop, std::string programFolder, c
       LogError(clock, disk),
       IdHTTPUpload(http::ClientSettings::LongLived()),
       IdHTTPDownload(http::ClientSettings::LongLived()),
+      Health(clock),
       m_programFolder(std::move(programFolder)),
       m_clock(clock),
       m_disk(disk)
 {
+    Health.SetEventReport([this](const platform::EventEntry& entry) { ReportEvent(entry); });
 }
 
 TZSRService::~TZSRService()
@@ -71,6 +76,7 @@ void TZSRService::ServiceStart()
     UploadMask = settings.Upload.Format;
     HeadquartersId = settings.Upload.idHeadquarters;
     UploadDisabled = settings.Upload.disable;
+    KeepArchivedDays = settings.Upload.KeepArchivedDays;
     ApplyProxySettings(IdHTTPUpload, settings.Upload);
     DownloadRoot = settings.Download.Root;
     DownloadPhp = settings.Download.Php;  // used as read, blanks included
@@ -78,6 +84,10 @@ void TZSRService::ServiceStart()
     UploadRoot = IncludeTrailingSeparator(UploadRoot, separator);
     DownloadRoot = IncludeTrailingSeparator(DownloadRoot, separator);
     ApplyProxySettings(IdHTTPDownload, settings.Download);
+    DownloadCheckSize = settings.Download.CheckSize;
+    DownloadProxyForAll = settings.Download.ProxyForAll;
+    XMLDom.SetProxy(ListProxyOf(IdHTTPDownload.Proxy(), DownloadProxyForAll));
+    SizeDifferenceReport.Reset();
 
     UploadActivity.Set(ActivityIndication::Initial);
     UploadActivity.SetShown(!UploadDisabled);
@@ -87,12 +97,18 @@ void TZSRService::ServiceStart()
     UploadSuspended = false;
     DownloadSuspended = false;
 
-    BindLog(LogUpload, m_programFolder + kUploadLogFileName);
-    BindLog(LogDown, m_programFolder + kDownloadLogFileName);
-    BindLog(LogError, m_programFolder + kErrorLogFileName);
+    const LogBounds logBounds = LogBoundsOf(settings.Logs.MaxSizeMB, settings.Logs.Keep);
+    BindLog(LogUpload, m_programFolder + kUploadLogFileName, logBounds);
+    BindLog(LogDown, m_programFolder + kDownloadLogFileName, logBounds);
+    BindLog(LogError, m_programFolder + kErrorLogFileName, logBounds);
 
-    ArchiveFolder = UploadRoot + "UsedFiles" + separator;
+    ArchiveFolder = UploadRoot + kArchiveSubFolder + separator;
     VersionCaption = VersionText();
+
+    // Off for the health: switched off, or nothing for its ticks to work on.
+    const std::string noFolder(1, separator);
+    Health.Start({!UploadDisabled && !UploadMask.empty() && UploadRoot != noFolder, UploadRoot, UploadMask,
+        !DownloadDisabled && !DownloadPhp.empty(), DownloadRoot, settings.Monitor.TextfileFolder});
 
     // Once per start: a folder the service's account cannot enter shows in
     // the event log by name, not only as the failures of its ticks.
@@ -100,6 +116,12 @@ void TZSRService::ServiceStart()
         for (const std::string& text : FoldersNotEntered(*this))
             m_eventLogReport(text);
     }
+    // And the way each download request takes, so that one that fails behind
+    // a proxy while another passes it can be told apart; a direction that
+    // makes no request has no routes to name.
+    if (!DownloadDisabled && !DownloadPhp.empty())
+        ReportEvent({platform::EventNumber::DownloadRoutes,
+            DownloadRoutesText(IdHTTPDownload.Proxy(), DownloadProxyForAll), "download"});
 
     // Last: everything the ticks read is in place, and the first tick of each
     // direction comes one interval from now.

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "common/http/HttpClient.h"
+#include "common/settings/Settings.h"
 #include "common/time/Clock.h"
 #include "platform/event_log.h"
 #include "platform/event_loop.h"
+#include "service/download/SizeCheck.h"
 #include "service/filelist/FileListDocument.h"
+#include "service/health/HealthRecorder.h"
 #include "service/host/ActivityIndication.h"
 #include "service/logs/LogFile.h"
 #include "service/space/DiskReserve.h"
@@ -60,6 +63,8 @@ public:
     http::HttpClient IdHTTPDownload;
     ActivityIndication UploadActivity;
     ActivityIndication DownloadActivity;
+    // What the cycles tell of their health; the frame publishes it.
+    HealthRecorder Health;
     std::string VersionCaption;  // the tray menu's version item
 
     // Service state.
@@ -72,9 +77,16 @@ public:
     std::string UploadRoot;
     std::string UploadPhp;
     std::string UploadMask;
+    int KeepArchivedDays = 0;  // archived files older than this many days go; 0 keeps them
     std::string DownloadRoot;
     std::string DownloadPhp;
     bool DownloadDisabled = false;
+    // What a fetched file's length is held against the list's size.
+    SizeCheck DownloadCheckSize = SizeCheck::Warn;
+    // The list and the fetch go through the download client's proxy too.
+    bool DownloadProxyForAll = false;
+    // When the size check's warning goes to the event log.
+    HourlyReport SizeDifferenceReport;
     bool UploadDisabled = false;
 
     const Clock& ClockSource() const { return m_clock; }

@@ -1,5 +1,6 @@
 // The log component: each new record is appended to the log file; records
-// wait in memory only while the file cannot be written.
+// wait in memory only while the file cannot be written. A bounded log is
+// renamed away before the record that would take it past its bound.
 #include "service/logs/LogFile.h"
 
 #include "base/Error.h"
@@ -73,8 +74,12 @@ void LogFile::WriteLogFile()
     std::string note;
     if (m_dropped > 0)
         AppendRecord(note, {m_lastDroppedTime, "Log", std::to_string(m_dropped) + " records that could not be written were dropped"});
-    if (const auto reserve = ReserveInTheWay(m_disk, m_fileName, note.size() + m_pending.size()))
+    const uint64_t bytes = note.size() + m_pending.size();
+    if (const auto reserve = ReserveInTheWay(m_disk, m_fileName, bytes))
         throw Error(DiskReserveText("the log record waits", *reserve, m_fileName));
+    // A failed rename is no failed write: the records go to the file as it is.
+    if (m_bounds.maxBytes > 0 && RotationDue(platform::FileSize(m_fileName).value_or(0), bytes, m_bounds))
+        RotateLog(m_fileName, m_bounds.keep);
     const FileResult result = platform::AppendOnNewLine(m_fileName, note.empty() ? m_pending : note + m_pending);
     if (result.status == FileStatus::ShortWrite)
         throw Error("Stream write error");

@@ -10,6 +10,7 @@
 
 #include "common/logs/LogEntry.h"
 #include "common/time/Clock.h"
+#include "service/logs/LogRotation.h"
 #include "service/space/DiskReserve.h"
 
 namespace zsr {
@@ -29,6 +30,13 @@ public:
     // Throws zsr::Error("Cannot open file \"<path>\". <system text>").
     void SetFileName(const std::string& path);
     const std::string& FileName() const { return m_fileName; }
+
+    // The file's bound: a write that would take it past maxBytes first renames
+    // it away (LogRotation.h) and starts a new file. A rename that fails (a
+    // reader holds the file) leaves the records to the file as it is, and
+    // the next write tries again. By default there is no bound.
+    void SetBounds(const LogBounds& bounds) { m_bounds = bounds; }
+    const LogBounds& Bounds() const { return m_bounds; }
 
     // Stays false while FileName is empty; writes nothing by itself.
     void SetAutoSave(bool autoSave);
@@ -55,6 +63,7 @@ private:
     const Clock& m_clock;
     const DiskSpace& m_disk;
     std::string m_fileName;
+    LogBounds m_bounds {0, 0};
     bool m_autoSave = false;
     std::string m_pending;
     // Per waiting record, oldest first: its length in m_pending and its time.

@@ -12,8 +12,6 @@ namespace zsr {
 
 namespace {
 
-constexpr size_t kDateLength = 8;  // "yyyymmdd"
-
 void DropLastCharacter(std::string& text)
 {
     text.erase(platform::LastCharacterStart(text));
@@ -27,7 +25,7 @@ std::string Fitted(const std::string& folder, std::string stem, const std::strin
         const std::string candidate = stem + suffix + extension;
         if (platform::NameFits(candidate) && platform::PathFits(folder + candidate))
             return candidate;
-        if (stem.size() > kDateLength)
+        if (stem.size() > kArchiveDateLength)
             DropLastCharacter(stem);
         else if (!extension.empty())
             DropLastCharacter(extension);

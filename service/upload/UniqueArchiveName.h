@@ -2,12 +2,18 @@
 // short enough for the file system.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
 #include "base/LocalDateTime.h"
 
 namespace zsr {
+
+// The archive: the sub-folder of the upload folder that posted files move into.
+inline constexpr char kArchiveSubFolder[] = "UsedFiles";
+// Every archive name begins with the date of its post, "yyyymmdd".
+inline constexpr size_t kArchiveDateLength = 8;
 
 // `name`, or `name` with "(n)" put before its extension (n = 2, 3, ...), the
 // first that no entry of `folder` (ending in a path separator) has yet.

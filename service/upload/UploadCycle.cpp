@@ -16,6 +16,7 @@
 #include "service/host/DirectionPause.h"
 #include "service/host/ZSRService.h"
 #include "service/logs/LoggedServerText.h"
+#include "service/upload/ArchiveRetention.h"
 #include "service/upload/ListUploadFiles.h"
 #include "service/upload/UniqueArchiveName.h"
 #include "service/upload/UploadForm.h"
@@ -25,11 +26,11 @@ namespace zsr {
 namespace {
 
 constexpr size_t kFilesPerTick = 3;
-const char kArchiveSubFolder[] = "UsedFiles";
 
 DirectionPause UploadPause(TZSRService& service)
 {
-    return {{service.UploadSuspended, service.UploadStamp, TZSRService::UploadPauseMinutes, service.LogUpload, "Error"},
+    return {{service.UploadSuspended, service.UploadStamp, TZSRService::UploadPauseMinutes, service.LogUpload, "Error",
+                service.Health, HealthDirection::Upload},
         service.ClockSource()};
 }
 
@@ -38,6 +39,8 @@ struct UploadOutcome {
     bool attached = false;  // the file's content went into the form
     std::string answer;     // the script's answer text
     std::string errorText;  // the message of an unexpected error
+    HealthFailure failure;  // what the health keeps of a failure
+    uint64_t bytes = 0;     // of the attached file
 };
 
 // Builds and posts the form of one file: the file part, the identifier, the
@@ -50,6 +53,7 @@ UploadOutcome PostOneFile(TZSRService& service, const platform::HeldFolder& fold
         try {
             form.AddFilePart("AIRFile", folder, TrimBlanksAndControls(service.UploadRoot + name), "");
             outcome.attached = true;
+            outcome.bytes = form.FileBytes();
         } catch (const std::exception&) {
             service.LogUpload.AddEntry("Error", "Eroare la atasarea fisierului !");
         }
@@ -65,6 +69,7 @@ UploadOutcome PostOneFile(TZSRService& service, const platform::HeldFolder& fold
                 "Eroare la uploadare : [" + std::to_string(service.IdHTTPUpload.AnswerCode()) + "] "
                     + service.IdHTTPUpload.AnswerLine());
             outcome.failed = true;
+            outcome.failure = FailureOf(FailureStep::Post, error);
             // A refused certificate has no status line to tell it; its reason goes into the pause entry.
             if (dynamic_cast<const http::TlsError*>(&error))
                 outcome.errorText = error.what();
@@ -72,6 +77,7 @@ UploadOutcome PostOneFile(TZSRService& service, const platform::HeldFolder& fold
     } catch (const std::exception& error) {
         outcome.failed = true;
         outcome.errorText = error.what();
+        outcome.failure = FailureOf(FailureStep::Post, error);
     }
     return outcome;  // the form is freed here, which closes the file
 }
@@ -124,14 +130,17 @@ public:
         if (sent) {
             m_memory.postedNotArchived.insert(name);
             archiveError = MoveToArchive(name);
+            m_service.Health.Succeeded(HealthDirection::Upload, SuccessKind::Post, outcome.bytes, name);
+        } else if (!outcome.failed) {
+            m_service.Health.Contacted(HealthDirection::Upload);
         }
         if (sent)
             m_service.LogUpload.AddEntry("Succes", name);
         if (!outcome.answer.empty())
             m_service.LogUpload.AddEntry("PHP Output", LoggedServerText(outcome.answer));
         if (outcome.failed) {
-            UploadPause(m_service).Begin(
-                "Suspend on exception ... [ " + outcome.errorText + " ] " + LoggedServerText(outcome.answer));
+            UploadPause(m_service).Begin("Suspend on exception ... [ " + outcome.errorText + " ] ", outcome.failure,
+                PauseFrom::FailedAttempt, LoggedServerText(outcome.answer));
             return false;
         }
         if (archiveError) {
@@ -175,7 +184,7 @@ private:
 
     void ArchiveFailed(const std::string& reason, PauseFrom from)
     {
-        UploadPause(m_service).Begin("Eroare la arhivarea fisierului : " + reason, from);
+        UploadPause(m_service).Begin("Eroare la arhivarea fisierului : " + reason, {FailureStep::Folder}, from);
     }
 
     TZSRService& m_service;
@@ -192,7 +201,8 @@ std::unique_ptr<platform::HeldFolder> HoldUploadFolder(TZSRService& service)
         return platform::HeldFolder::Open(service.UploadRoot);
     } catch (const platform::HeldFolder::Refused& refusal) {
         // Paused like a failed post, so the entry comes once per pause.
-        UploadPause(service).Begin(std::string("Eroare la deschiderea folderului : ") + refusal.what(), PauseFrom::Now);
+        UploadPause(service).Begin(
+            std::string("Eroare la deschiderea folderului : ") + refusal.what(), {FailureStep::Folder}, PauseFrom::Now);
         return nullptr;
     }
 }
@@ -211,6 +221,7 @@ void TZSRService::TimerUploadTimer()
     const std::unique_ptr<platform::HeldFolder> folder = HoldUploadFolder(*this);
     if (!folder)
         return;
+    LookAtArchive(*this, m_uploadMemory, *folder);
 
     // Files that could not be attached wait out the pause time. A posted file
     // that is gone is forgotten, so a new file of its name is posted.

@@ -117,6 +117,14 @@ uint64_t UploadForm::Length() const
     return length;
 }
 
+uint64_t UploadForm::FileBytes() const
+{
+    uint64_t bytes = 0;
+    for (const Segment& segment : m_segments)
+        bytes += segment.file ? segment.Size() : 0;
+    return bytes;
+}
+
 void UploadForm::Rewind()
 {
     m_segment = 0;

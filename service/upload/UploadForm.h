@@ -40,6 +40,9 @@ public:
     // Appends a value part; the value goes out exactly as given.
     void AddValuePart(const std::string& fieldName, const std::string& value);
 
+    // The bytes of the attached files.
+    uint64_t FileBytes() const;
+
     // http::BodySource: the body, produced piece by piece from the open files.
     std::string ContentType() const override { return FormContentType(); }
     uint64_t Length() const override;

@@ -48,7 +48,9 @@ uint16_t ClosedLoopbackPort()
     return test::TcpListener::OpenLoopback()->Port();
 }
 
-ScriptedServer::ScriptedServer() : m_listener(test::TcpListener::OpenLoopback())
+ScriptedServer::ScriptedServer(Loopback loopback)
+    : m_listener(loopback == Loopback::V6 ? test::TcpListener::OpenLoopbackV6() : test::TcpListener::OpenLoopback()),
+      m_host(loopback == Loopback::V6 ? "[::1]" : "127.0.0.1")
 {
     static unsigned instances = 0;
     m_seed = 20240131u + 7919u * instances++;
@@ -66,7 +68,7 @@ ScriptedServer::~ScriptedServer()
 
 std::string ScriptedServer::Url(const std::string& pathAndQuery) const
 {
-    return "http://127.0.0.1:" + std::to_string(Port()) + pathAndQuery;
+    return "http://" + m_host + ":" + std::to_string(Port()) + pathAndQuery;
 }
 
 void ScriptedServer::Add(ScriptedAnswer answer)

@@ -1,4 +1,4 @@
-// A raw TCP server on 127.0.0.1 for HTTP tests that need exact or broken
+// A raw TCP server on 127.0.0.1 (or ::1) for HTTP tests that need exact or broken
 // answers: it records every request's bytes, answers each with the next
 // prepared answer (delivered in random fragments), and can cut a connection
 // after N bytes, reset it, or stall.
@@ -35,13 +35,13 @@ struct RecordedRequest {
 
 class ScriptedServer {
 public:
-    ScriptedServer();
+    explicit ScriptedServer(Loopback loopback = Loopback::V4);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
 
     uint16_t Port() const { return m_listener->Port(); }
-    // "http://127.0.0.1:<port>" followed by `pathAndQuery`.
+    // "http://127.0.0.1:<port>" (or "http://[::1]:<port>") followed by `pathAndQuery`.
     std::string Url(const std::string& pathAndQuery) const;
 
     // The answer to the next request not yet answered. A request with no
@@ -62,6 +62,7 @@ private:
     void Send(platform::TcpConnection& connection, const ScriptedAnswer& answer);
 
     std::unique_ptr<test::TcpListener> m_listener;
+    std::string m_host;  // as an address writes it
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<ScriptedAnswer> m_answers;

@@ -1,5 +1,6 @@
-// A listening socket on 127.0.0.1 for the servers that tests and benchmarks
-// run; what it accepts is a platform connection, as the clients' own are.
+// A listening socket on 127.0.0.1 (or ::1) for the servers that tests and
+// benchmarks run; what it accepts is a platform connection, as the clients'
+// own are.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,15 @@
 
 namespace zsr::test {
 
+// Which loopback address a test's server listens on.
+enum class Loopback { V4, V6 };
+
 class TcpListener {
 public:
     // Port 0 picks a free port; `backlog` bounds the connections waiting to be accepted.
     static std::unique_ptr<TcpListener> OpenLoopback(uint16_t port = 0, int backlog = 64);
+    // The same on the IPv6 loopback address ::1, for IPv6 only.
+    static std::unique_ptr<TcpListener> OpenLoopbackV6(uint16_t port = 0, int backlog = 64);
 
     ~TcpListener();
     TcpListener(const TcpListener&) = delete;

@@ -1,18 +1,24 @@
 #!/bin/bash
 # Runs a test program with PHP's built-in server serving the demo scripts on
-# 127.0.0.1: its address goes to the program in ZSR_TEST_PHP_URL, and a port
-# where nobody listens in ZSR_TEST_CLOSED_PORT, the scripts' data folder (as
-# Wine shows it) in ZSR_TEST_PHP_DATA. The server runs in a process group of
-# its own and is stopped with it when the program ends, also when this script
-# is ended.
+# 127.0.0.1 (with --ipv6 as the first argument: on ::1 only): its address
+# goes to the program in ZSR_TEST_PHP_URL, and a port where nobody listens in
+# ZSR_TEST_CLOSED_PORT, the scripts' data folder (as Wine shows it) in
+# ZSR_TEST_PHP_DATA. The server runs in a process group of its own and is
+# stopped with it when the program ends, also when this script is ended.
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+host=127.0.0.1
+if [ "${1:-}" = --ipv6 ]; then
+  host='[::1]'
+  shift
+fi
 free_port() {
-  php -r '$s = stream_socket_server("tcp://127.0.0.1:0"); echo explode(":", stream_socket_get_name($s, false))[1];'
+  php -r '$s = stream_socket_server("tcp://'"$host"':0"); $n = stream_socket_get_name($s, false);
+          echo substr($n, strrpos($n, ":") + 1);'
 }
 port=$(free_port)
 closed=$(free_port)
 data=$(mktemp -d)
-ZSR_DEMO_DATA="$data/" setsid php -S "127.0.0.1:$port" -t "$repo/demo" </dev/null >/dev/null 2>&1 &
+ZSR_DEMO_DATA="$data/" setsid php -S "$host:$port" -t "$repo/demo" </dev/null >/dev/null 2>&1 &
 php=$!
 stop() {
   trap - EXIT
@@ -23,10 +29,10 @@ stop() {
 trap stop EXIT
 trap 'exit 143' TERM INT
 for _ in $(seq 100); do
-  php -r "exit(@fsockopen('127.0.0.1', $port) ? 0 : 1);" 2>/dev/null && break
+  php -r "exit(@stream_socket_client('tcp://$host:$port') ? 0 : 1);" 2>/dev/null && break
   sleep 0.1
 done
-ZSR_TEST_PHP_URL="http://127.0.0.1:$port/" ZSR_TEST_CLOSED_PORT=$closed \
+ZSR_TEST_PHP_URL="http://$host:$port/" ZSR_TEST_CLOSED_PORT=$closed \
   ZSR_TEST_PHP_DATA="Z:$(printf '%s/' "$data" | tr / '\\')" "$@"
 status=$?
 exit $status

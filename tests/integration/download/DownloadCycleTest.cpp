@@ -361,6 +361,67 @@ TEST_F(DownloadCycle, ANameTooLongForTheFileSystemIsRefusedBeforeTheRequest)
     EXPECT_TRUE(FolderContent(downloadFolder).empty());
 }
 
+// Kept files whose size differs from the list's: each has its Error.log
+// entry, the event log one entry at most an hour.
+TEST_F(DownloadCycle, ASizeDifferenceIsLoggedEachTimeAndReportedAtMostOnceAnHour)
+{
+    std::vector<platform::EventEntry> events;
+    service->SetEventReport([&](const platform::EventEntry& entry) {
+        if (entry.Number == platform::EventNumber::SizeDiffers)
+            events.push_back(entry);
+    });
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        Publish(name, "abc");
+    WriteControl(server.DataFolder(), "list-body",
+        "<files><file size=\"5\">a.txt</file><file size=\"5\">b.txt</file><file size=\"5\">c.txt</file></files>");
+
+    Tick();  // the list at 09:00:00
+    Tick();  // a.txt at 09:00:01: the first after the start
+    clock.Set({2024, 1, 31, 10, 0, 0, 0});
+    service->TimerDownloadTimer();  // b.txt: within the hour
+    clock.Set({2024, 1, 31, 10, 0, 1, 0});
+    service->TimerDownloadTimer();  // c.txt: an hour after a.txt's
+
+    const auto text = [](const std::string& name) {
+        return "Size check: \"" + name + "\" has 3 bytes, the list says 5";
+    };
+    EXPECT_EQ(Of(service->LogError), (Entries {{"size", text("a.txt")}, {"size", text("b.txt")}, {"size", text("c.txt")}}));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].Text, text("a.txt"));
+    EXPECT_EQ(events[1].Text, text("c.txt"));
+    EXPECT_EQ(Names(Journal("confirmFile")), (std::vector<std::string> {"a.txt", "b.txt", "c.txt"}));
+}
+
+// A refused size pauses ten whole minutes from the refusal, not from the list
+// request; then the held entry is fetched, and refused, once more.
+TEST_F(DownloadCycle, ARefusedSizePausesFromTheRefusal)
+{
+    WriteFileBytes(program.File("Options.ini"),
+        "[Upload]\r\ndisable=1\r\n[Download]\r\nRoot=" + downloadFolder + "\r\nPhp=" + server.Url("download.php")
+            + "\r\nCheckSize=2\r\n");
+    service->ServiceStart();
+    Publish("cut.txt", std::string(612, 'c'));
+    WriteControl(server.DataFolder(), "list-body", "<files><file size=\"1000\">cut.txt</file></files>");
+
+    service->TimerDownloadTimer();  // the list at 09:00:00
+    clock.Set({2024, 1, 31, 9, 5, 0, 0});
+    service->TimerDownloadTimer();  // refused at 09:05:00
+    EXPECT_TRUE(service->DownloadSuspended);
+    EXPECT_EQ(service->DownloadStamp, (LocalDateTime {2024, 1, 31, 9, 5, 0, 0}));
+    EXPECT_EQ(service->Health.Snapshot().Download.LastFailure, (HealthFailure {FailureStep::Size}));
+
+    clock.Set({2024, 1, 31, 9, 15, 59, 999});
+    service->TimerDownloadTimer();
+    EXPECT_EQ(Journal("getFile").size(), 1u) << "still paused";
+    clock.Set({2024, 1, 31, 9, 16, 0, 0});
+    service->TimerDownloadTimer();
+    EXPECT_EQ(Journal("getFile").size(), 2u);
+    EXPECT_TRUE(Journal("confirmFile").empty());
+    EXPECT_TRUE(FolderContent(downloadFolder).empty());
+    const std::string text = "Size check: \"cut.txt\" has 612 bytes, the list says 1000";
+    EXPECT_EQ(Of(service->LogError), (Entries {{"getFile", text}, {"getFile", text}}));
+}
+
 // Someone who can write the download folder plants links under listed names:
 // they count as present and are only confirmed, so nothing is written through them.
 TEST_F(DownloadCycle, ALinkUnderAListedNameIsConfirmedAndNeverWrittenThrough)

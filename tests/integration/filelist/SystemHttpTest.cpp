@@ -1,6 +1,6 @@
 // The Linux system HTTP client of the file list against real peers: php -S
-// with the peer scripts beside this test, and a raw listener where the exact
-// request bytes or a proxy's part matter.
+// with the peer scripts beside this test (on 127.0.0.1 and on ::1), and a raw
+// listener where the exact request bytes or a proxy's part matter.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "platform/system_http.h"
 #include "service/filelist/FileListDocument.h"
 #include "tests/integration/filelist/OneShotServer.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/ThrownMessage.h"
 #include "tests/support/posix/PhpServer.h"
 #include "tests/support/posix/ScopedEnvironment.h"
@@ -119,6 +120,62 @@ TEST_F(SystemHttpTest, GoesThroughTheProxyOfTheEnvironment)
     ASSERT_EQ(proxy.Requests().size(), 1u);
     EXPECT_EQ(proxy.Requests()[0],
         "GET http://127.0.0.2:81/download.php?getFileList=1 HTTP/1.0\r\nHost: 127.0.0.2:81\r\nUser-Agent: XMLPartner\r\n\r\n");
+}
+
+// A proxy of the caller's own stands in for the environment's: the request in
+// absolute form, with Basic credentials only when they are on; none at all
+// (an empty host) goes direct whatever the environment says.
+TEST_F(SystemHttpTest, TakesTheCallersProxyInPlaceOfTheEnvironments)
+{
+    const std::string address = "http://127.0.0.2:81/download.php?getFileList=1";
+    const std::string request =
+        "GET " + address + " HTTP/1.0\r\nHost: 127.0.0.2:81\r\nUser-Agent: XMLPartner\r\n";
+    const std::string closedProxy = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+    ScopedEnvironment environmentProxy("http_proxy", closedProxy.c_str());
+    for (const bool credentialsOn : {true, false}) {
+        SCOPED_TRACE(credentialsOn ? "credentials on" : "credentials off");
+        test::OneShotServer proxy("HTTP/1.0 200 OK\r\n\r\n<l/>");
+        const platform::ListProxy given {"127.0.0.1", proxy.Port(), "zsr", "s3cret", credentialsOn};
+        EXPECT_EQ(platform::FetchListDocument(address, {}, platform::ListRedirects::Any, given), "<l/>");
+        ASSERT_EQ(proxy.Requests().size(), 1u);
+        EXPECT_EQ(proxy.Requests()[0],
+            request + (credentialsOn ? "Proxy-Authorization: Basic enNyOnMzY3JldA==\r\n" : "") + "\r\n");
+    }
+
+    test::PhpServer server(kPeer);
+    const platform::ListProxy none {};
+    EXPECT_NE(platform::FetchListDocument(server.Url("list.php?getFileList=1"), {}, platform::ListRedirects::Any, none)
+                  .find("report.txt"),
+        std::string::npos);
+}
+
+TEST_F(SystemHttpTest, ReachesAnIPv6AddressInBracketsAlsoThroughAProxy)
+{
+    test::PhpServer server(kPeer, test::Loopback::V6);
+    EXPECT_EQ(Loaded(server.Url("list.php?getFileList=1")), (Entries {{"report.txt", "12"}, {"caf\xC3\xA9 & co.txt", " 3 "}}));
+
+    for (const char* proxyHost : {"::1", "[::1]"}) {
+        SCOPED_TRACE(proxyHost);
+        test::ScriptedServer proxy(test::Loopback::V6);
+        proxy.Add(test::ScriptedAnswer {"HTTP/1.0 200 OK\r\n\r\n<l/>", {}, true});
+        const platform::ListProxy given {proxyHost, proxy.Port(), "", "", false};
+        EXPECT_EQ(platform::FetchListDocument("http://[2001:db8::7]:8080/d.php?getFileList=1", {},
+                      platform::ListRedirects::Any, given),
+            "<l/>");
+        ASSERT_EQ(proxy.Requests().size(), 1u);
+        EXPECT_EQ(proxy.Requests()[0].bytes,
+            "GET http://[2001:db8::7]:8080/d.php?getFileList=1 HTTP/1.0\r\nHost: [2001:db8::7]:8080\r\n"
+            "User-Agent: XMLPartner\r\n\r\n");
+    }
+
+    // The environment's proxy is passed by for an IPv6 address named there.
+    const std::string closedProxy = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+    ScopedEnvironment viaProxy("http_proxy", closedProxy.c_str());
+    for (const char* bypass : {"::1", "[::1]", "[::1]:8080"}) {
+        SCOPED_TRACE(bypass);
+        ScopedEnvironment noProxy("no_proxy", bypass);
+        EXPECT_NE(platform::FetchListDocument(server.Url("list.php?getFileList=1")).find("report.txt"), std::string::npos);
+    }
 }
 
 TEST_F(SystemHttpTest, NoProxyEntriesBypassTheProxy)

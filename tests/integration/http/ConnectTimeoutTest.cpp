@@ -19,7 +19,7 @@ TEST(ConnectTimeout, EndsWithConnectTimedOut)
     std::vector<std::unique_ptr<platform::TcpConnection>> fillers;
     for (int i = 0; i < 8; ++i) {
         try {
-            fillers.push_back(platform::TcpConnection::Connect(0x7F000001, listener->Port(), 200));
+            fillers.push_back(platform::TcpConnection::Connect(platform::IpAddress::V4(0x7F000001), listener->Port(), 200));
         } catch (const platform::ConnectTimedOut&) {
             break;  // the queue is full
         }

@@ -15,7 +15,7 @@ namespace {
 TEST(Reset, SocketLayerReportsConnectionReset)
 {
     auto listener = test::TcpListener::OpenLoopback();
-    auto client = platform::TcpConnection::Connect(0x7F000001, listener->Port(), 5000);
+    auto client = platform::TcpConnection::Connect(platform::IpAddress::V4(0x7F000001), listener->Port(), 5000);
     auto server = listener->Accept(5000);
     ASSERT_TRUE(server);
     server->Abort();

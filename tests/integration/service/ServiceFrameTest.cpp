@@ -13,38 +13,11 @@
 #include <functional>
 
 #include "tests/integration/service/HandlerServer.h"
+#include "tests/integration/service/NotifySocket.h"
 #include "tests/integration/service/ServiceFixture.h"
 
 namespace zsr::test {
 namespace {
-
-// A datagram socket standing in for systemd's notification socket.
-class NotifySocket {
-public:
-    explicit NotifySocket(const std::string& path) : m_path(path)
-    {
-        m_fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, sizeof address.sun_path - 1);
-        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    }
-    ~NotifySocket() { ::close(m_fd); }
-
-    // The next datagram, or "" when none came within `timeoutMs`.
-    std::string Next(int timeoutMs)
-    {
-        timeval timeout {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        char buffer[512];
-        const ssize_t size = ::recv(m_fd, buffer, sizeof buffer, 0);
-        return size > 0 ? std::string(buffer, static_cast<size_t>(size)) : std::string();
-    }
-
-private:
-    std::string m_path;
-    int m_fd = -1;
-};
 
 // Starts the service as systemd does, waits for its ready notice and stops it.
 void StartReadyAndStop(ServiceFolders& folders)
@@ -53,7 +26,7 @@ void StartReadyAndStop(ServiceFolders& folders)
     ::unlink(socketPath.c_str());
     NotifySocket notify(socketPath);
     folders.service.Start({{"NOTIFY_SOCKET", socketPath}});
-    EXPECT_EQ(notify.Next(10'000), "READY=1");
+    EXPECT_EQ(notify.NextState(10'000), "READY=1");
     EXPECT_EQ(folders.service.Stop(), 0);
     ::unlink(socketPath.c_str());
 }
@@ -67,10 +40,10 @@ TEST(ServiceFrame, ReportsReadyAfterTheStartAndStoppingOnSigterm)
     NotifySocket notify(socketPath);
     folders.service.Start({{"NOTIFY_SOCKET", socketPath}});
 
-    EXPECT_EQ(notify.Next(10'000), "READY=1");
+    EXPECT_EQ(notify.NextState(10'000), "READY=1");
     EXPECT_TRUE(folders.service.Running());
     EXPECT_EQ(folders.service.Stop(), 0);
-    EXPECT_EQ(notify.Next(1'000), "STOPPING=1");
+    EXPECT_EQ(notify.NextState(1'000), "STOPPING=1");
     ::unlink(socketPath.c_str());
 }
 
@@ -99,7 +72,8 @@ TEST(ServiceFrame, ASettingsFileThatIsNoFileIsReportedAndTheServiceRunsAndStops)
 }
 
 // A configured folder that the service cannot enter is named at the start,
-// under the service's name; the service runs on.
+// under the service's name, before the routes of the download requests; the
+// service runs on.
 TEST(ServiceFrame, EachFolderItCannotEnterIsNamedInTheEventLogAtTheStart)
 {
     ServiceFolders folders;
@@ -110,7 +84,8 @@ TEST(ServiceFrame, EachFolderItCannotEnterIsNamedInTheEventLogAtTheStart)
     StartReadyAndStop(folders);
     EXPECT_EQ(folders.service.ErrorOutput(),
         "ZSRService: The folder \"" + upload + "\" of the upload cannot be entered: No such file or directory\n"
-        "ZSRService: The folder \"" + download + "\" of the download cannot be entered: No such file or directory\n");
+        "ZSRService: The folder \"" + download + "\" of the download cannot be entered: No such file or directory\n"
+        "ZSRService: Download routes: list through the system's proxy settings, fetch direct, confirmation direct\n");
 }
 
 // A log file that exists but cannot be read fails ServiceStart.
@@ -153,7 +128,11 @@ TEST(ServiceFrame, AnErrorThatEscapesATickGoesToTheEventLogAndTheTicksGoOn)
     ASSERT_TRUE(twice);
 
     const std::string errors = folders.service.ErrorOutput();
-    EXPECT_EQ(errors.rfind("ZOFASentrelService: ", 0), 0u) << errors;
+    // After the start's entry of the download routes.
+    const std::string routes =
+        "ZSRService: Download routes: list through the system's proxy settings, fetch direct, confirmation direct\n";
+    ASSERT_EQ(errors.rfind(routes, 0), 0u) << errors;
+    EXPECT_EQ(errors.find("ZOFASentrelService: ", routes.size()), routes.size()) << errors;
     EXPECT_NE(errors.find("500"), std::string::npos) << errors;
     EXPECT_TRUE(ReadLogRecords(folders.Log("Download.log")).empty());
     EXPECT_TRUE(ReadLogRecords(folders.Log("Error.log")).empty());

@@ -92,6 +92,42 @@ TEST(HeldSubFolder, MovesNeverReplaceAndMoveALinkAsALink)
     EXPECT_EQ(ReadFileBytes(elsewhere.File("secret")), "not ours");
 }
 
+// Only plain files are listed and removed: a link under an archive name is
+// neither followed nor taken for a file, and what it leads to stays.
+TEST(HeldSubFolder, ListsAndRemovesPlainFilesOnlyAndNeverThroughALink)
+{
+    test::TempDir dir;
+    test::TempDir elsewhere;
+    platform::HeldSubFolder held(dir.Folder(), "UsedFiles");
+    WriteFileBytes(dir.File("UsedFiles/20200101plain.txt"), "archived");
+    WriteFileBytes(elsewhere.File("20200101target.txt"), "not ours");
+    fs::create_symlink(elsewhere.File("20200101target.txt"), dir.File("UsedFiles/20200101link.txt"));
+    fs::create_directory_symlink(elsewhere.Path(), dir.File("UsedFiles/20200101folderlink"));
+    fs::create_directory(dir.File("UsedFiles/20200101folder"));
+    ASSERT_EQ(mkfifo(dir.File("UsedFiles/20200101pipe").c_str(), 0600), 0);
+
+    std::vector<std::string> listed;
+    held.ForEachFile([&](const std::string& name) { listed.push_back(name); });
+    EXPECT_EQ(listed, std::vector<std::string> {"20200101plain.txt"});
+
+    for (const char* entry : {"20200101link.txt", "20200101folderlink", "20200101folder", "20200101pipe", "missing"})
+        EXPECT_FALSE(held.RemoveFile(entry)) << entry;
+    EXPECT_TRUE(fs::is_symlink(dir.File("UsedFiles/20200101link.txt")));
+    EXPECT_EQ(ReadFileBytes(elsewhere.File("20200101target.txt")), "not ours");
+    EXPECT_TRUE(held.RemoveFile("20200101plain.txt"));
+    EXPECT_FALSE(fs::exists(dir.File("UsedFiles/20200101plain.txt")));
+
+    // UsedFiles swapped for a link after it was held: the files where the
+    // link leads are neither listed nor removed.
+    fs::rename(dir.File("UsedFiles"), dir.File("old"));
+    fs::create_directory_symlink(elsewhere.Path(), dir.File("UsedFiles"));
+    listed.clear();
+    held.ForEachFile([&](const std::string& name) { listed.push_back(name); });
+    EXPECT_TRUE(listed.empty());
+    EXPECT_FALSE(held.RemoveFile("20200101target.txt"));
+    EXPECT_EQ(ReadFileBytes(elsewhere.File("20200101target.txt")), "not ours");
+}
+
 // UsedFiles on another file system: a tmpfs mounted over it in a private
 // mount namespace of a child process.
 TEST(HeldSubFolder, CopiesAcrossFileSystemsAndRemovesTheOriginal)

@@ -1,12 +1,10 @@
 // php -S on a free loopback port, stopped by PID when the test ends.
 #include "tests/support/posix/PhpServer.h"
 
-#include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <netinet/in.h>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <fcntl.h>
@@ -14,40 +12,35 @@
 
 namespace zsr::test {
 
-int FreeLoopbackPort()
+int FreeLoopbackPort(Loopback loopback)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
+    return (loopback == Loopback::V6 ? TcpListener::OpenLoopbackV6(0, 1) : TcpListener::OpenLoopback(0, 1))->Port();
 }
 
-bool WaitForListener(int port, int timeoutMs)
+bool WaitForListener(int port, int timeoutMs, Loopback loopback)
 {
+    platform::IpAddress address = platform::IpAddress::V4(0x7F000001);
+    if (loopback == Loopback::V6) {
+        address = {};
+        address.family = platform::IpAddress::Family::V6;
+        address.bytes[15] = 1;
+    }
     for (int waited = 0; waited < timeoutMs; waited += 20) {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (connected)
+        try {
+            platform::TcpConnection::Connect(address, static_cast<uint16_t>(port), 1000);
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } catch (const std::exception&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     return false;
 }
 
-PhpServer::PhpServer(const std::string& documentRoot)
+PhpServer::PhpServer(const std::string& documentRoot, Loopback loopback)
+    : m_host(loopback == Loopback::V6 ? "[::1]" : "127.0.0.1")
 {
-    m_port = FreeLoopbackPort();
-    const std::string listen = "127.0.0.1:" + std::to_string(m_port);
+    m_port = FreeLoopbackPort(loopback);
+    const std::string listen = m_host + ":" + std::to_string(m_port);
     const std::string data = m_data.Folder();
     m_pid = fork();
     if (m_pid == 0) {
@@ -62,7 +55,7 @@ PhpServer::PhpServer(const std::string& documentRoot)
             static_cast<char*>(nullptr));
         _exit(127);
     }
-    if (m_pid < 0 || !WaitForListener(m_port, 10'000))
+    if (m_pid < 0 || !WaitForListener(m_port, 10'000, loopback))
         throw std::runtime_error("php -S did not start on " + listen);
 }
 
@@ -77,7 +70,7 @@ PhpServer::~PhpServer()
 
 std::string PhpServer::Url(const std::string& script) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/" + script;
+    return "http://" + m_host + ":" + std::to_string(m_port) + "/" + script;
 }
 
 }  // namespace zsr::test

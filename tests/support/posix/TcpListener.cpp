@@ -20,26 +20,50 @@ int Fd(intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port, int backlog)
+namespace {
+
+// Binds a new socket of the address's family to it and listens.
+std::unique_ptr<TcpListener> Listen(const sockaddr* address, socklen_t length, int backlog, const char* what)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         Fail("socket");
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (address->sa_family == AF_INET6)
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    if (bind(fd, address, length) != 0 || listen(fd, backlog) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        Fail(what);
+    }
+    sockaddr_storage bound {};
+    socklen_t boundLength = sizeof bound;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+    const uint16_t port = bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
+                                                      : reinterpret_cast<const sockaddr_in*>(&bound)->sin_port;
+    return std::make_unique<TcpListener>(fd, ntohs(port));
+}
+
+}  // namespace
+
+std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port, int backlog)
+{
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0) {
-        const int error = errno;
-        close(fd);
-        errno = error;
-        Fail("listen on 127.0.0.1");
-    }
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return std::make_unique<TcpListener>(fd, ntohs(address.sin_port));
+    return Listen(reinterpret_cast<const sockaddr*>(&address), sizeof address, backlog, "listen on 127.0.0.1");
+}
+
+std::unique_ptr<TcpListener> TcpListener::OpenLoopbackV6(uint16_t port, int backlog)
+{
+    sockaddr_in6 address {};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    address.sin6_port = htons(port);
+    return Listen(reinterpret_cast<const sockaddr*>(&address), sizeof address, backlog, "listen on ::1");
 }
 
 TcpListener::~TcpListener() { close(Fd(m_handle)); }

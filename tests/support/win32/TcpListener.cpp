@@ -36,27 +36,52 @@ void MakeNonBlocking(SOCKET socket)
 
 }  // namespace
 
-std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port, int backlog)
+namespace {
+
+// Binds a new socket of the address's family to it and listens.
+std::unique_ptr<TcpListener> Listen(const sockaddr* address, int length, int backlog, const char* what)
 {
     StartWinsockOnce();
-    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const SOCKET socket = ::socket(address->sa_family, SOCK_STREAM, IPPROTO_TCP);
     if (socket == INVALID_SOCKET)
         Fail("socket");
     MakeNonBlocking(socket);
+    if (address->sa_family == AF_INET6) {
+        const DWORD on = 1;
+        setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&on), sizeof on);
+    }
+    if (bind(socket, address, length) == SOCKET_ERROR || listen(socket, backlog) == SOCKET_ERROR) {
+        const int error = WSAGetLastError();
+        closesocket(socket);
+        WSASetLastError(error);
+        Fail(what);
+    }
+    sockaddr_storage bound {};
+    int boundLength = sizeof bound;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+    const u_short port = bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
+                                                     : reinterpret_cast<const sockaddr_in*>(&bound)->sin_port;
+    return std::make_unique<TcpListener>(static_cast<intptr_t>(socket), ntohs(port));
+}
+
+}  // namespace
+
+std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port, int backlog)
+{
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
-    if (bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR
-        || listen(socket, backlog) == SOCKET_ERROR) {
-        const int error = WSAGetLastError();
-        closesocket(socket);
-        WSASetLastError(error);
-        Fail("listen on 127.0.0.1");
-    }
-    int length = sizeof address;
-    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    return std::make_unique<TcpListener>(static_cast<intptr_t>(socket), ntohs(address.sin_port));
+    return Listen(reinterpret_cast<const sockaddr*>(&address), sizeof address, backlog, "listen on 127.0.0.1");
+}
+
+std::unique_ptr<TcpListener> TcpListener::OpenLoopbackV6(uint16_t port, int backlog)
+{
+    sockaddr_in6 address {};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    address.sin6_port = htons(port);
+    return Listen(reinterpret_cast<const sockaddr*>(&address), sizeof address, backlog, "listen on ::1");
 }
 
 TcpListener::~TcpListener() { closesocket(Sock(m_handle)); }

@@ -1,11 +1,13 @@
 // WinINet as the file list's system HTTP client, under the real Win32 API
-// (Wine in the test run), against a listener of the test's own on 127.0.0.1;
-// and the ANSI code page the list's names are turned into.
+// (Wine in the test run), against listeners of the test's own on 127.0.0.1
+// and ::1, directly and through a proxy of the caller's; and the ANSI code
+// page the list's names are turned into.
 #include <gtest/gtest.h>
 
 #include "platform/code_page.h"
 #include "platform/system_http.h"
 #include "service/filelist/FileListDocument.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/ThrownMessage.h"
 #include "tests/windows/filelist/LoopbackListener.h"
 
@@ -69,6 +71,50 @@ TEST(SystemHttpWin, AnErrorPageThatIsNoXmlFailsTheLoad)
     EXPECT_EQ(test::ThrownMessage([&] { document.LoadFileList("http://" + Authority(server) + "/list.php?getFileList=1"); }),
         "Mismatched end tag: expected </body>, found </html> (line 1, column 17)");
     EXPECT_FALSE(document.HasFileList());
+}
+
+TEST(SystemHttpWin, ReachesAnIPv6AddressInBrackets)
+{
+    test::ScriptedServer server(test::Loopback::V6);
+    server.Add(test::ScriptedAnswer {"HTTP/1.0 200 OK\r\n\r\n<files><file size='1'>a.txt</file></files>", {}, true});
+    EXPECT_EQ(platform::FetchListDocument(server.Url("/dl/download.php?getFileList=1")),
+        "<files><file size='1'>a.txt</file></files>");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string request = server.Requests()[0].bytes;
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /dl/download.php?getFileList=1 HTTP/1.0");
+    EXPECT_NE(request.find("\r\nHost: [::1]:" + std::to_string(server.Port()) + "\r\n"), std::string::npos) << request;
+}
+
+// A proxy of the caller's own takes every request, loopback included, in
+// absolute form; the credentials go only when asked for, on the same request
+// sent again after the proxy's challenge.
+TEST(SystemHttpWin, TakesTheCallersProxyAndItsCredentialsOnlyWhenTheyAreOn)
+{
+    const std::string challenge =
+        "HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\nContent-Length: 0\r\n\r\n";
+    const std::string address = "http://127.0.0.1:9/dl/download.php?getFileList=1";
+    for (const bool credentialsOn : {true, false}) {
+        SCOPED_TRACE(credentialsOn ? "credentials on" : "credentials off");
+        test::ScriptedServer proxy;
+        proxy.Add(test::ScriptedAnswer {challenge, {}, true});
+        proxy.Add(test::ScriptedAnswer {"HTTP/1.0 200 OK\r\n\r\n<files/>", {}, true});
+        const platform::ListProxy given {"127.0.0.1", proxy.Port(), "zsr", "s3cret", credentialsOn};
+        const auto fetch = [&] { return platform::FetchListDocument(address, {}, platform::ListRedirects::Any, given); };
+        if (credentialsOn) {
+            EXPECT_EQ(fetch(), "<files/>");
+        } else {
+            EXPECT_EQ(test::ThrownMessage(fetch), "File '127.0.0.1:9/dl/download.php?getFileList=1' could not be found");
+        }
+
+        const auto requests = proxy.Requests();
+        ASSERT_EQ(requests.size(), credentialsOn ? 2u : 1u);
+        for (const auto& request : requests)
+            EXPECT_EQ(request.bytes.substr(0, request.bytes.find("\r\n")), "GET " + address + " HTTP/1.0");
+        EXPECT_EQ(requests[0].bytes.find("Proxy-Authorization"), std::string::npos);
+        if (credentialsOn) {
+            EXPECT_NE(requests[1].bytes.find("\r\nProxy-Authorization: Basic enNyOnMzY3JldA==\r\n"), std::string::npos);
+        }
+    }
 }
 
 TEST(SystemHttpWin, NamesBecomeAnsiText)

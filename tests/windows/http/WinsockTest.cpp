@@ -40,6 +40,16 @@ TEST(Winsock, LocalhostReachesTheLoopbackServer)
     EXPECT_EQ(server.Requests()[0].bytes.substr(0, 37), "GET /download.php?test=1 HTTP/1.1\r\nCo");
 }
 
+TEST(Winsock, BracketedIPv6AddressReachesTheServerOnIPv6Loopback)
+{
+    ScriptedServer server(Loopback::V6);
+    server.Add("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+    HttpClient client;
+    EXPECT_EQ(client.HttpGetText(server.Url("/download.php?test=1")), "OK");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_NE(server.Requests()[0].bytes.find(WithPort("\r\nHost: [::1]:{port}\r\n", server.Port())), std::string::npos);
+}
+
 TEST(Winsock, SilentServerEndsInReadTimeout)
 {
     ScriptedServer server;

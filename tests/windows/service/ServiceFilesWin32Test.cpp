@@ -1,8 +1,9 @@
 // The service program run by Wine's Service Control Manager moving files
 // against the demo scripts (PHP's built-in server, started around this test
-// by with-php.sh): both ways with the exact log records, on while paused, and
-// a stop during a long fetch, which the script holds at a byte count of the
-// test's choice until the test releases it.
+// by with-php.sh): both ways with the exact log records, on while paused, a
+// stop during a long fetch, which the script holds at a byte count of the
+// test's choice until the test releases it, and a log that passes its bound
+// while a reader holds it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,23 @@ std::vector<std::string> Entries(const std::string& folder)
     return names;
 }
 
+// The file's bytes read as a log window reads them, letting the service
+// write, rename and remove it meanwhile; empty when it is missing.
+std::string ReadLettingAllIn(const std::string& path)
+{
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
 // Bytes that show a shifted or repeated piece.
 std::string Patterned(size_t size, unsigned seed)
 {
@@ -68,12 +86,12 @@ protected:
         ClearDemoData(m_data);
     }
 
-    void WriteOptions(bool upload, bool download) const
+    void WriteOptions(bool upload, bool download, const std::string& more = "") const
     {
         WriteFileBytes(m_folder.File("Options.ini"),
             "[Upload]\r\nRoot=" + m_upload.Folder() + "\r\nPhp=" + m_url + "upload.php\r\nidHeadquarters=42\r\n"
                 + (upload ? "" : "disable=1\r\n") + "[Download]\r\nRoot=" + m_download.Folder() + "\r\nPhp=" + m_url
-                + "download.php\r\n" + (download ? "" : "disable=1\r\n"));
+                + "download.php\r\n" + (download ? "" : "disable=1\r\n") + more);
     }
     void Publish(const std::string& name, const std::string& bytes) const { WriteFileBytes(m_data + "outbox\\" + name, bytes); }
     // The script sends this many bytes of every fetched file, then waits.
@@ -198,6 +216,50 @@ TEST_F(ServiceFilesTest, AFileThatAppearsUnderTheNameDuringTheFetchIsKeptAndThen
     EXPECT_EQ(Log("Download.log"),
         Records({{"Incearca", "big.bin"}, {"PHPOutput (confirmFile)", "Confirmed big.bin"}}));
     EXPECT_TRUE(Log("Error.log").empty());
+}
+
+// Upload.log a few bytes short of a 1 MiB bound, and a reader that lets the
+// service write it but not rename it: the records of a.txt go to it all the
+// same. Once the reader lets go, b.txt's first record renames it away to
+// Upload.log.1 and starts a new file; the old .1 is .2 by then and the old .2
+// gone (Keep=2). Every record stands once.
+TEST_F(ServiceFilesTest, AFullLogIsRenamedAwayOnceNoReaderHoldsItAndNoRecordIsLost)
+{
+    WriteOptions(true, false, "[Logs]\r\nMaxSizeMB=1\r\nKeep=2\r\n");
+    const std::string log = m_folder.File("Upload.log");
+    const std::string filler = "[1/2/2024 10:00:00 AM]Filler>" + std::string(1000, 'f') + "\r\n";
+    std::string full;
+    while (full.size() + filler.size() <= 1024 * 1024 - 10)
+        full += filler;
+    full += std::string(1024 * 1024 - 10 - full.size() - 2, 'f') + "\r\n";
+    WriteFileBytes(log, full);
+    WriteFileBytes(log + ".1", "[1/1/2024]Old>one\r\n");
+    WriteFileBytes(log + ".2", "[1/1/2024]Old>two\r\n");
+    const HANDLE reader = CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    WriteFileBytes(m_upload.File("a.txt"), "first");
+
+    InstallAndStart();
+    EXPECT_TRUE(Eventually([&] { return ReadLettingAllIn(log).find("]PHP Output>Received a.txt") != std::string::npos; }));
+    EXPECT_EQ(ReadLettingAllIn(log).substr(0, full.size()), full) << "not renamed away while the reader holds it";
+    CloseHandle(reader);
+    WriteFileBytes(m_upload.File("b.txt"), "second");
+    EXPECT_TRUE(Eventually([&] { return ReadLettingAllIn(log).find("]PHP Output>Received b.txt") != std::string::npos; }));
+    ASSERT_TRUE(SendControl(SERVICE_CONTROL_STOP));
+    EXPECT_TRUE(Eventually([&] { return StateInManager() == SERVICE_STOPPED && !ProcessRunning(); }));
+
+    EXPECT_EQ(ReadFileBytes(log + ".1").substr(0, full.size()), full);
+    std::vector<LogRecord> renamed = ReadLogRecords(log + ".1");
+    ASSERT_EQ(renamed.size(), full.size() / filler.size() + 3) << "the filler's records and a.txt's three";
+    renamed.erase(renamed.begin(), renamed.end() - 3);
+    EXPECT_EQ(renamed,
+        Records({{"Incearca", "a.txt"}, {"Succes", "a.txt"}, {"PHP Output", "Received a.txt (5 bytes) for 42"}}));
+    EXPECT_EQ(ReadLogRecords(log),
+        Records({{"Incearca", "b.txt"}, {"Succes", "b.txt"}, {"PHP Output", "Received b.txt (6 bytes) for 42"}}));
+    EXPECT_EQ(ReadFileBytes(log + ".2"), "[1/1/2024]Old>one\r\n");
+    EXPECT_FALSE(std::filesystem::exists(log + ".3"));
+    EXPECT_EQ(RunProgram(m_program, "/uninstall /silent"), 0u);
 }
 
 TEST_F(ServiceFilesTest, AStartWhileTheStoppedProcessStillFetchesWaitsForIt)

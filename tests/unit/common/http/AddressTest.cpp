@@ -30,6 +30,9 @@ TEST(ReadAddress, TakesHostPortAndTarget)
         {"http://127.0.0.1:80/d.php?getFile=a%20b&size=12", "127.0.0.1", "80", 80, "/d.php?getFile=a%20b&size=12", false},
         {"http://example.com?test=1", "example.com", "80", 80, "/?test=1", false},
         {"http://example.com/a@b", "example.com", "80", 80, "/a@b", false},
+        {"http://[::1]:8080/download.php?getFileList=1", "[::1]", "8080", 8080, "/download.php?getFileList=1", false},
+        {"http://[::1]/x", "[::1]", "80", 80, "/x", false},
+        {"https://user:pw@[2001:db8::7]:8443", "[2001:db8::7]", "8443", 8443, "/", true},
     };
     for (const AddressCase& row : cases) {
         SCOPED_TRACE(row.address);
@@ -50,6 +53,7 @@ TEST(ReadAddress, FailsWithTheMessagesUsersSee)
         {"http:///x", "Host field is empty"},
         {"ftp://example.com/x", ""},
         {"gopher://example.com", ""},
+        {"http://::1:8080/x", "Host field is empty"},
     };
     for (const auto& [address, message] : cases) {
         SCOPED_TRACE(address);

@@ -1,11 +1,14 @@
 // Which connection each request goes on: kept after a GET unless the server
 // says "close", after a POST only on "keep-alive", opened anew for every POST,
-// after a server's close, and for another host, port or proxy.
+// after a server's close, and for another host, port or proxy; and the
+// addresses of a name tried in turn.
 #include <gtest/gtest.h>
 
+#include "common/http/Connection.h"
 #include "common/http/HttpClient.h"
 #include "tests/support/HttpTestSupport.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/TcpListener.h"
 
 namespace zsr::test {
 namespace {
@@ -131,6 +134,59 @@ TEST(Connection, FailingRequestThatKeepsItsConnectionLeavesItUsable)
     EXPECT_TRUE(FailureOf([&] { client.HttpGetText(server.Url("/d.php?getFile=x&size=1")); }));
     EXPECT_EQ(client.HttpGetText(server.Url("/d.php?test=1")), "OK");
     EXPECT_EQ(ConnectionsOf(server), (std::vector<int> {1, 1}));
+}
+
+// A name with several addresses: each is tried in the resolver's order until
+// one takes the connection; when none does, the last one's failure counts.
+TEST(Connection, TriesEachAddressInTheResolversOrder)
+{
+    // ::1 and 127.0.0.1 listen on one port; 127.0.0.2 does not.
+    std::unique_ptr<TcpListener> v6;
+    std::unique_ptr<TcpListener> v4;
+    for (int attempt = 0; attempt < 20 && !v4; ++attempt) {
+        v6 = TcpListener::OpenLoopbackV6();
+        try {
+            v4 = TcpListener::OpenLoopback(v6->Port());
+        } catch (const std::exception&) {
+            v4.reset();  // the port was taken on 127.0.0.1: another pair
+        }
+    }
+    ASSERT_TRUE(v4);
+    platform::IpAddress loopbackV6;
+    loopbackV6.family = platform::IpAddress::Family::V6;
+    loopbackV6.bytes[15] = 1;
+    const platform::IpAddress loopbackV4 = platform::IpAddress::V4(0x7F000001);
+    const platform::IpAddress nobody = platform::IpAddress::V4(0x7F000002);
+
+    struct Case {
+        const char* name;
+        std::vector<platform::IpAddress> addresses;
+        TcpListener* accepting;
+    };
+    const Case cases[] = {
+        {"IPv6 first", {loopbackV6, loopbackV4}, v6.get()},
+        {"IPv4 first", {loopbackV4, loopbackV6}, v4.get()},
+        {"the first refused", {nobody, loopbackV6}, v6.get()},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> asked;
+        http::Connection connection("scripts.example", v6->Port(), 5000, 4096, [&](const std::string& name) {
+            asked.push_back(name);
+            return row.addresses;
+        });
+        EXPECT_EQ(asked, std::vector<std::string> {"scripts.example"});
+        EXPECT_TRUE(row.accepting->Accept(5000));
+        TcpListener* other = row.accepting == v6.get() ? v4.get() : v6.get();
+        EXPECT_FALSE(other->Accept(0));
+    }
+
+    const auto refused = FailureOf([&] {
+        http::Connection("scripts.example", v6->Port(), 5000, 4096, [&](const std::string&) {
+            return std::vector<platform::IpAddress> {nobody, platform::IpAddress::V4(0x7F000003)};
+        });
+    });
+    EXPECT_EQ(refused, "Socket Error # 10061\r\nConnection refused.");
 }
 
 }  // namespace

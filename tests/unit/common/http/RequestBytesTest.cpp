@@ -70,6 +70,33 @@ TEST(RequestBytes, ThroughAProxyWithoutCredentials)
         "\r\n");
 }
 
+// An IPv6 address keeps its brackets in the Host field and in the absolute
+// target; the proxy itself may be named with or without them.
+TEST(RequestBytes, IPv6AddressesDirectAndThroughAProxy)
+{
+    ScriptedServer server(Loopback::V6);
+    server.Add(kOk);
+    HttpClient client;
+    EXPECT_EQ(client.HttpGetText(server.Url("/download.php?test=1")), "OK");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_THAT(server.Requests()[0].bytes,
+        StartsWith(WithPort("GET /download.php?test=1 HTTP/1.1\r\nContent-Type: text/html\r\nHost: [::1]:{port}\r\n",
+            server.Port())));
+
+    for (const char* proxyName : {"::1", "[::1]"}) {
+        SCOPED_TRACE(proxyName);
+        ScriptedServer proxy(Loopback::V6);
+        proxy.Add(kOk);
+        HttpClient proxied;
+        proxied.Proxy() = {proxyName, proxy.Port(), "", "", false};
+        proxied.HttpGetText("http://[2001:db8::7]:8080/download.php?test=1");
+        ASSERT_EQ(proxy.Requests().size(), 1u);
+        EXPECT_THAT(proxy.Requests()[0].bytes,
+            StartsWith("GET http://[2001:db8::7]:8080/download.php?test=1 HTTP/1.1\r\n"
+                       "Content-Type: text/html\r\nHost: [2001:db8::7]:8080\r\n"));
+    }
+}
+
 TEST(RequestBytes, ProxiedPostCarriesProxyConnectionAndCredentials)
 {
     ScriptedServer proxy;

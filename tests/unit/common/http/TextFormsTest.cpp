@@ -1,11 +1,12 @@
 // Small text forms of the protocol: query encoding, Base64, socket error
-// messages, dotted IPv4 addresses, cookie dates.
+// messages, host addresses, cookie dates.
 #include <gtest/gtest.h>
 
 #include "common/text/Base64.h"
 #include "common/http/CookieDate.h"
 #include "common/http/HostAddress.h"
 #include "common/http/HttpClient.h"
+#include "common/http/HttpErrors.h"
 #include "common/http/SocketErrorText.h"
 
 namespace zsr::http {
@@ -64,10 +65,64 @@ TEST(ParseDottedIPv4, TakesFourNumbersOnly)
     EXPECT_FALSE(ParseDottedIPv4("example.com"));
 }
 
-TEST(AddressOfHost, KnowsLocalhostInAnyCase)
+// A stand-in resolver: it answers every name with the two addresses it holds
+// and remembers what it was asked.
+struct ResolverStandIn {
+    std::vector<platform::IpAddress> answer;
+    std::vector<std::string> asked;
+    HostResolver Resolver()
+    {
+        return [this](const std::string& name) {
+            asked.push_back(name);
+            return answer;
+        };
+    }
+};
+
+platform::IpAddress V6Loopback()
 {
-    EXPECT_EQ(AddressOfHost("LocalHost"), 0x7F000001u);
-    EXPECT_EQ(AddressOfHost("127.0.0.1"), 0x7F000001u);
+    platform::IpAddress address;
+    address.family = platform::IpAddress::Family::V6;
+    address.bytes[15] = 1;
+    return address;
+}
+
+TEST(AddressesOfHost, AsksTheResolverOnlyForNamesAndIPv6Addresses)
+{
+    const std::vector<platform::IpAddress> both {V6Loopback(), platform::IpAddress::V4(0x0A000001)};
+    struct Case {
+        const char* host;
+        std::vector<platform::IpAddress> addresses;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {"LocalHost", {platform::IpAddress::V4(0x7F000001)}, {}},
+        {"127.0.0.1", {platform::IpAddress::V4(0x7F000001)}, {}},
+        {"scripts.example", both, {"scripts.example"}},
+        {"[::1]", both, {"::1"}},
+        {"::1", both, {"::1"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.host);
+        ResolverStandIn resolver {both, {}};
+        EXPECT_EQ(AddressesOfHost(row.host, resolver.Resolver()), row.addresses);
+        EXPECT_EQ(resolver.asked, row.asked);
+    }
+}
+
+TEST(AddressesOfHost, HostWithoutAddressIsNotFound)
+{
+    ResolverStandIn none;
+    for (const char* host : {"nothing.example", "[scripts.example]", "[]", "[::1"}) {
+        SCOPED_TRACE(host);
+        try {
+            AddressesOfHost(host, none.Resolver());
+            ADD_FAILURE() << "found";
+        } catch (const SocketError& error) {
+            EXPECT_STREQ(error.what(), "Socket Error # 11001\r\nHost not found.");
+        }
+    }
+    EXPECT_EQ(none.asked, (std::vector<std::string> {"nothing.example", "[::1"}));
 }
 
 TEST(ParseCookieDate, ReadsTheThreeDateForms)

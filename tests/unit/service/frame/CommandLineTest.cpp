@@ -44,5 +44,36 @@ TEST(CommandLine, ASwitchIsSlashOrDashAndAWordInAnyLetterCase)
     }
 }
 
+// /status, and the ages each with its value in the argument after it.
+TEST(CommandLine, StatusAndTheAgesWithTheirValues)
+{
+    using Value = std::optional<std::string>;
+    const struct {
+        const char* rule;
+        std::vector<std::string> arguments;
+        bool status;
+        Value warnAge;
+        Value critAge;
+        bool install;
+    } rows[] = {
+        {"status alone", {"/status"}, true, {}, {}, false},
+        {"dash, any letter case", {"-STATUS"}, true, {}, {}, false},
+        {"both ages", {"/status", "/warn-age", "45", "-Crit-Age", "90"}, true, "45", "90", false},
+        {"a value is taken as it stands", {"/warn-age", " x "}, false, " x ", {}, false},
+        {"the age as the last argument has an empty value", {"/status", "/crit-age"}, true, {}, "", false},
+        {"a value that looks like a switch is the value", {"/warn-age", "/status"}, false, "/status", {}, false},
+        {"install given with status is recorded beside it", {"/status", "/install"}, true, {}, {}, true},
+        {"no prefix is no switch", {"status", "warn-age", "5"}, false, {}, {}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rule);
+        const CommandLine parsed = ParseCommandLine(row.arguments);
+        EXPECT_EQ(parsed.Status, row.status);
+        EXPECT_EQ(parsed.WarnAge, row.warnAge);
+        EXPECT_EQ(parsed.CritAge, row.critAge);
+        EXPECT_EQ(parsed.Install, row.install);
+    }
+}
+
 }  // namespace
 }  // namespace zsr

@@ -1,11 +1,13 @@
-// /install and /uninstall against a recording service manager: what is
-// entered or removed, the boxes the user sees with their exact texts, and the
-// exit codes.
+// /install and /uninstall against a recording service manager and event
+// log: what is entered, registered or removed, the boxes the user sees with
+// their exact texts, and the exit codes.
 #include "service/frame/ServiceCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include "platform/paths.h"
 
 namespace zsr {
 namespace {
@@ -40,6 +42,7 @@ struct ManagerScript {
     std::optional<platform::ServiceManagerError> openFails;
     std::optional<platform::ServiceManagerError> createFails;
     std::optional<platform::ServiceManagerError> deleteFails;
+    std::optional<platform::EventLogSourceError> registerFails;
 };
 
 struct ManagerRecord {
@@ -81,28 +84,55 @@ struct Row {
 const platform::ServiceManagerError kExists(1073, "The specified service already exists.");
 const platform::ServiceManagerError kMissing(1060, "The specified service does not exist as an installed service.");
 const platform::ServiceManagerError kDenied(5, "Access is denied.");
+const platform::EventLogSourceError kSourceDenied(5, "Access is denied.");
+
+// The program's full path on this system, and what registering its two
+// event-log sources records.
+const std::string kSeparator(1, platform::kPathSeparator);
+const std::string kProgram = kSeparator + "opt" + kSeparator + "zsr" + kSeparator + "ZOFASentrelService";
+const std::string kRegisterService = "register ZSRService " + kProgram;
+const std::string kRegisterProgram = "register ZOFASentrelService " + kProgram;
+
+// Records each registration among the manager's calls, in order.
+EventLogSourceRegistrar RecordingRegistrar(const ManagerScript& script, ManagerRecord& record)
+{
+    return [&](const std::string& source, const std::string& messageFile) {
+        record.calls.push_back("register " + source + " " + messageFile);
+        if (script.registerFails)
+            throw *script.registerFails;
+    };
+}
 
 TEST(ServiceCommands, EnterOrRemoveTheServiceAndTellTheOutcome)
 {
     const Row rows[] = {
-        {"install", {"/install"}, {}, {"create ZSRService"},
+        {"install: the event-log sources, then the service", {"/install"}, {},
+            {kRegisterService, kRegisterProgram, "create ZSRService"},
             {{"information", "Information", "Service installed successfully"}}, 0},
-        {"install, silent: no box on success", {"-INSTALL", "/silent"}, {}, {"create ZSRService"}, {}, 0},
-        {"install wins over uninstall", {"/uninstall", "/install"}, {}, {"create ZSRService"},
+        {"install, silent: no box on success", {"-INSTALL", "/silent"}, {},
+            {kRegisterService, kRegisterProgram, "create ZSRService"}, {}, 0},
+        {"install wins over uninstall", {"/uninstall", "/install"}, {},
+            {kRegisterService, kRegisterProgram, "create ZSRService"},
             {{"information", "Information", "Service installed successfully"}}, 0},
-        {"install of an existing service: error 1073 in the install box", {"/Install"},
-            {.createFails = kExists}, {"create ZSRService"},
+        {"install of an existing service mends the sources, then error 1073 in the install box", {"/Install"},
+            {.createFails = kExists}, {kRegisterService, kRegisterProgram, "create ZSRService"},
             {{"error", "Error",
                 "Service \"ZSRService\" failed to install with error: \"System Error.  Code: 1073.\r\n"
                 "The specified service already exists.\""}},
             1},
         {"a failure is shown also when silent", {"/install", "/silent"}, {.createFails = kExists},
-            {"create ZSRService"},
+            {kRegisterService, kRegisterProgram, "create ZSRService"},
             {{"error", "Error",
                 "Service \"ZSRService\" failed to install with error: \"System Error.  Code: 1073.\r\n"
                 "The specified service already exists.\""}},
             1},
-        {"uninstall", {"/uninstall"}, {}, {"delete ZSRService"},
+        {"a source that cannot be registered: the system's text in the install box, no service",
+            {"/install", "/silent"}, {.registerFails = kSourceDenied}, {kRegisterService},
+            {{"error", "Error",
+                "Service \"ZSRService\" failed to install with error: \"System Error.  Code: 5.\r\n"
+                "Access is denied.\""}},
+            1},
+        {"uninstall leaves the sources: the program stays", {"/uninstall"}, {}, {"delete ZSRService"},
             {{"information", "Information", "Service uninstalled successfully"}}, 0},
         {"uninstall, silent", {"/uninstall", "-silent"}, {}, {"delete ZSRService"}, {}, 0},
         {"uninstall of a missing service: error 1060 in the uninstall box", {"/uninstall"},
@@ -125,7 +155,8 @@ TEST(ServiceCommands, EnterOrRemoveTheServiceAndTellTheOutcome)
                 throw *row.script.openFails;
             return std::make_unique<RecordingManager>(row.script, record);
         };
-        const int exitCode = RunServiceCommand(ParseCommandLine(row.arguments), open, messages, "/opt/zsr/ZOFASentrelService");
+        const int exitCode = RunServiceCommand(ParseCommandLine(row.arguments), open, messages, kProgram,
+            RecordingRegistrar(row.script, record));
         EXPECT_EQ(record.calls, row.calls);
         EXPECT_EQ(messages.boxes, row.boxes);
         EXPECT_EQ(exitCode, row.exitCode);
@@ -138,7 +169,7 @@ TEST(ServiceCommands, InstallEntersTheServiceUnderItsNameWithTheFullProgramPath)
     ManagerRecord record;
     RecordingMessages messages;
     RunServiceCommand({.Install = true}, [&] { return std::make_unique<RecordingManager>(script, record); }, messages,
-        "/opt/zofa sentrel/ZOFASentrelService");
+        "/opt/zofa sentrel/ZOFASentrelService", RecordingRegistrar(script, record));
 
     ASSERT_EQ(record.created.size(), 1u);
     EXPECT_EQ(record.created[0].Name, "ZSRService");
@@ -153,7 +184,7 @@ TEST(ServiceCommands, AManagerWithoutASystemNumberShowsItsOwnExplanation)
         []() -> std::unique_ptr<platform::ServiceManager> {
             throw std::runtime_error("systemd is not running on this machine");
         },
-        messages, "/opt/zsr/ZOFASentrelService");
+        messages, kProgram, [](const std::string&, const std::string&) { FAIL() << "nothing is registered"; });
 
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(messages.boxes, (std::vector<Box> {{"error", "Application Error", "systemd is not running on this machine"}}));

@@ -65,6 +65,8 @@ TEST(TZSRService, WithoutOptionsIniEveryValueTakesItsDefault)
         EXPECT_EQ(client->Proxy().ProxyPort, 0);
         EXPECT_FALSE(client->Proxy().BasicAuthentication);
     }
+    EXPECT_EQ(service.DownloadCheckSize, SizeCheck::Warn);
+    EXPECT_FALSE(service.DownloadProxyForAll);
     EXPECT_EQ(service.VersionCaption, "1.2.1");
     EXPECT_TRUE(service.TimerUpload.Enabled());
     EXPECT_TRUE(service.TimerDownload.Enabled());
@@ -138,6 +140,30 @@ std::vector<StartCase> StartCases()
                 EXPECT_EQ(down.ProxyUsername, "down");
                 EXPECT_EQ(down.ProxyPassword, "other");
             }},
+        {"the size check and one route for the download direction",
+            "[Download]\r\nCheckSize=2\r\nProxyForAll=1\r\n",
+            [](const TZSRService& s) {
+                EXPECT_EQ(s.DownloadCheckSize, SizeCheck::Refuse);
+                EXPECT_TRUE(s.DownloadProxyForAll);
+            }},
+        {"no bound on the logs and archived files kept for ever by default",
+            "[Upload]\r\nFormat=*.txt\r\n",
+            [](const TZSRService& s) {
+                EXPECT_EQ(s.KeepArchivedDays, 0);
+                for (const LogFile* log : {&s.LogUpload, &s.LogDown, &s.LogError}) {
+                    EXPECT_EQ(log->Bounds().maxBytes, 0u);
+                    EXPECT_EQ(log->Bounds().keep, 5);
+                }
+            }},
+        {"the bound in MiB and the old files kept apply to all three logs; archived files kept so many days",
+            "[Upload]\r\nKeepArchivedDays=30\r\n[Logs]\r\nMaxSizeMB=2\r\nKeep=3\r\n",
+            [](const TZSRService& s) {
+                EXPECT_EQ(s.KeepArchivedDays, 30);
+                for (const LogFile* log : {&s.LogUpload, &s.LogDown, &s.LogError}) {
+                    EXPECT_EQ(log->Bounds().maxBytes, 2u * 1024 * 1024);
+                    EXPECT_EQ(log->Bounds().keep, 3);
+                }
+            }},
     };
 }
 
@@ -187,6 +213,47 @@ TEST(TZSRService, ServiceStartReportsAnIgnoredSettingsFileAndRunsWithTheDefaults
         } else {
             EXPECT_EQ(reports, std::vector<std::string> {"The settings file \"" + folder.File("Options.ini")
                                    + "\" was ignored and the defaults apply: " + row.why});
+        }
+    }
+}
+
+// Every start names the route of each download request in one information
+// entry of the download direction; a proxy by its host and port alone. A
+// direction that makes no request (switched off, or without a script) has
+// no routes to name.
+TEST(TZSRService, EachStartNamesTheDownloadRoutes)
+{
+    const std::string script = "[Download]\r\nPhp=http://127.0.0.1:9/download.php\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {script + "ProxyServer=proxy.example\r\nProxyPort=3128\r\nProxyUsername=u\r\nProxyPassword=secret\r\n"
+                  "EnableProxy=1\r\n",
+            "Download routes: list through the system's proxy settings, fetch direct, confirmation through "
+            "proxy.example:3128"},
+        {script + "ProxyServer=proxy.example\r\nProxyPort=3128\r\nProxyForAll=1\r\n",
+            "Download routes: list through proxy.example:3128, fetch through proxy.example:3128, confirmation through "
+            "proxy.example:3128"},
+        {script, "Download routes: list through the system's proxy settings, fetch direct, confirmation direct"},
+        {script + "disable=1\r\n", ""},
+        {"", ""},
+    };
+    for (const auto& [ini, text] : cases) {
+        SCOPED_TRACE(ini);
+        TempDir folder;
+        WriteFileBytes(folder.File("Options.ini"), ini);
+        platform::EventLoop loop;
+        TZSRService service(loop, folder.Folder());
+        std::vector<platform::EventEntry> entries;
+        service.SetEventReport([&](const platform::EventEntry& entry) {
+            if (entry.Number == platform::EventNumber::DownloadRoutes)
+                entries.push_back(entry);
+        });
+        service.ServiceStart();
+        service.ServiceStop();
+        service.ServiceStart();
+        ASSERT_EQ(entries.size(), text.empty() ? 0u : 2u);
+        for (const platform::EventEntry& entry : entries) {
+            EXPECT_EQ(entry.Text, text);
+            EXPECT_EQ(entry.Direction, "download");
         }
     }
 }

@@ -1,7 +1,8 @@
 // What the log meets on this system's files, as a table that posix/ and
 // win32/ each fill in: the system's texts in the messages, how a file is told
-// apart from one put in its place, what can keep the log from writing or
-// reading its file, and the regional settings that shape the time text.
+// apart from one put in its place, what can keep the log from writing,
+// reading or renaming its file, and the regional settings that shape the time
+// text.
 // LogFileSystemTest.cpp runs every row of the system it is built for.
 #pragma once
 
@@ -51,6 +52,9 @@ struct LogFileSystem {
     std::function<uint64_t(const std::string& path)> fileIdentity;
     std::vector<ObstacleCase> writeObstacles;
     std::vector<ObstacleCase> readObstacles;  // met when the log is given the file's name
+    // What keeps a full log from being renamed away while its writes go through
+    // (`message` unused).
+    std::vector<ObstacleCase> renameObstacles;
     std::vector<TimeTextCase> timeTexts;
 };
 

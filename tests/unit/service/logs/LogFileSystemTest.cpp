@@ -1,11 +1,13 @@
 // The log on this system's files, one suite for both systems over the table
 // of LogFileSystem.h: the system's texts in the messages, entries appended to
-// the log itself, another program or the file's rights in the way of a write
-// or a read, and the time text under regional settings.
+// the log itself, another program or the file's rights in the way of a write,
+// a read or the rename of a full log, and the time text under regional
+// settings.
 #include "tests/unit/service/logs/LogFileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "service/logs/LogFile.h"
 #include "common/logs/LogFileReader.h"
@@ -111,6 +113,45 @@ TEST_P(LogFileReadObstacle, TakingTheNameFailsAndWhatWaitsStays)
 }
 
 INSTANTIATE_TEST_SUITE_P(ThisSystem, LogFileReadObstacle, testing::ValuesIn(ThisSystem().readObstacles), RowName);
+
+class LogFileRenameObstacle : public ObstacleRow {};
+
+// A full log that cannot be renamed away takes its records all the same;
+// once nothing is in the way, the next record renames it away and starts a
+// new file. Every record stands once, in order, and the old file too, however
+// far the attempts in the way got.
+TEST_P(LogFileRenameObstacle, TheRenameIsTriedAgainAtTheNextRecordAndNoRecordIsLost)
+{
+    if (!GoesOnHere())
+        return;
+    const std::string& path = fixture.path;
+    WriteFileBytes(path + ".1", "[1/1/2024]Old>one\r\n");
+    LogFile& log = fixture.Open();
+    log.SetBounds({200, 5});
+    log.AddEntry("Succes", std::string(180, 'a'));
+    {
+        const std::unique_ptr<Undo> obstacle = GetParam().put(path);
+        for (const char* description : {"second", "third"}) {
+            EXPECT_EQ(ThrownMessage([&] { log.AddEntry("Succes", description); }), "") << description;
+            EXPECT_EQ(log.PendingRecords(), "");
+        }
+    }
+    EXPECT_EQ(ReadLogFile(path).size(), 3u) << "not renamed away while held";
+    log.AddEntry("Succes", "fourth");
+
+    const std::vector<LogEntry> old = ReadLogFile(path + ".1");
+    ASSERT_EQ(old.size(), 3u);
+    EXPECT_EQ(old[0].Description, std::string(180, 'a'));
+    EXPECT_EQ(old[1].Description, "second");
+    EXPECT_EQ(old[2].Description, "third");
+    const std::vector<LogEntry> current = ReadLogFile(path);
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0].Description, "fourth");
+    EXPECT_EQ(ReadFileBytes(path + ".2"), "[1/1/2024]Old>one\r\n");
+    EXPECT_FALSE(platform::FileExists(path + ".3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ThisSystem, LogFileRenameObstacle, testing::ValuesIn(ThisSystem().renameObstacles), RowName);
 
 class LogTimeTextSettings : public testing::TestWithParam<TimeTextCase> {};
 

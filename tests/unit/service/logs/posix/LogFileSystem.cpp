@@ -1,6 +1,6 @@
 // The log's table on Linux: the C library's texts, the inode, rights that
-// refuse the write or the read, a file size limit that makes the disk take
-// fewer bytes than given, and the POSIX and United States locales.
+// refuse the write, the read or the rename, a file size limit that makes the
+// disk take fewer bytes than given, and the POSIX and United States locales.
 #include "tests/unit/service/logs/LogFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +117,12 @@ LogFileSystem ThisSystemsTable()
             {
                 {"WriteOnlyFile", [](const std::string& path) { return std::make_unique<Rights>(path, 0200, false); },
                     [](const std::string& path) { return CannotOpen(path, "Permission denied"); }, true},
+            },
+        .renameObstacles =
+            {
+                // The file may be written, its folder not: no rename there.
+                {"ReadOnlyFolder", [](const std::string& path) { return std::make_unique<Rights>(path, ModeOf(path), true); },
+                    nullptr, true},
             },
         .timeTexts =
             {

@@ -1,6 +1,6 @@
 // The log's table under the real Win32 API: the system's texts, the file
-// index, other programs' handles with their sharing, and the United States
-// regional settings.
+// index, other programs' handles with their sharing (in the way of a write, a
+// read or a rename), and the United States regional settings.
 #include "tests/unit/service/logs/LogFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +75,11 @@ LogFileSystem ThisSystemsTable()
             {
                 {"AnotherProgramWriting", Handle(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE),
                     [held](const std::string& path) { return CannotOpen(path, held); }},
+            },
+        .renameObstacles =
+            {
+                // A reader that lets writers in but not a rename or removal.
+                {"ReaderThatKeepsRenamesOut", Handle(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE), nullptr},
             },
         .timeTexts =
             {
