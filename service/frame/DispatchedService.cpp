@@ -50,9 +50,7 @@ int RunDispatchedService(const std::string& programFolder, const ServiceEventLog
     platform::ServiceProcessGuard processGuard(programFolder + kServiceLockFileName);
     platform::EventLoop loop;
     TZSRService service(loop, programFolder);
-    service.SetEventLogReport([&](const std::string& text) { eventLog.ServiceFailed(text); });
-    service.SetEventReport([&](const platform::EventEntry& entry) { eventLog.Report(entry); });
-    loop.SetErrorHandler([&](const std::string& message) { eventLog.ProgramFailed(message); });
+    RouteServiceEvents(service, loop, eventLog);
     ServiceStatePublisher statePublisher(programFolder);
     // Made once the guard is held: a second program started by hand must not
     // overwrite what the running service published.

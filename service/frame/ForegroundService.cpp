@@ -21,9 +21,7 @@ int RunForegroundService(const std::string& programFolder, const ServiceEventLog
     platform::ServiceProcessGuard processGuard(programFolder + kServiceLockFileName);
     platform::EventLoop loop;
     TZSRService service(loop, programFolder);
-    service.SetEventLogReport([&](const std::string& text) { eventLog.ServiceFailed(text); });
-    service.SetEventReport([&](const platform::EventEntry& entry) { eventLog.Report(entry); });
-    loop.SetErrorHandler([&](const std::string& message) { eventLog.ProgramFailed(message); });
+    RouteServiceEvents(service, loop, eventLog);
 
     // An earlier process of this folder may still end its last tick.
     try {

@@ -1,8 +1,10 @@
 #include "service/frame/ServiceEventLog.h"
 
 #include "platform/event_log.h"
+#include "platform/event_loop.h"
 #include "platform/paths.h"
 #include "service/frame/ServiceCommands.h"
+#include "service/host/ZSRService.h"
 
 namespace zsr {
 
@@ -37,5 +39,12 @@ std::string ServiceFailedOnText(const std::string& operation, const std::string&
 void ServiceEventLog::ProgramFailed(const std::string& text) const { m_writer(m_programFileName, text); }
 
 void ServiceEventLog::Report(const platform::EventEntry& entry) const { m_entryWriter(kServiceName, entry); }
+
+void RouteServiceEvents(TZSRService& service, platform::EventLoop& loop, const ServiceEventLog& eventLog)
+{
+    service.SetEventLogReport([&eventLog](const std::string& text) { eventLog.ServiceFailed(text); });
+    service.SetEventReport([&eventLog](const platform::EventEntry& entry) { eventLog.Report(entry); });
+    loop.SetErrorHandler([&eventLog](const std::string& message) { eventLog.ProgramFailed(message); });
+}
 
 }  // namespace zsr

@@ -15,6 +15,11 @@
 
 namespace zsr {
 
+namespace platform {
+class EventLoop;
+}
+class TZSRService;
+
 // "Service failed on <operation>: <message>", the entry of a failed start,
 // stop, pause or continue.
 std::string ServiceFailedOnText(const std::string& operation, const std::string& message);
@@ -44,5 +49,9 @@ private:
     Writer m_writer;
     EntryWriter m_entryWriter;
 };
+
+// Sends to `eventLog` what the running service reports: its failures, its
+// numbered entries, and the errors that escape a tick of `loop`.
+void RouteServiceEvents(TZSRService& service, platform::EventLoop& loop, const ServiceEventLog& eventLog);
 
 }  // namespace zsr
