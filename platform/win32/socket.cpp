@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/portable/socket_addresses.h"
 #include "platform/socket_errors.h"
 
 namespace zsr::platform {
@@ -70,33 +71,6 @@ SOCKET NewStreamSocket(int family)
     return socket;
 }
 
-// The system's form of an address and port, and its length.
-struct SocketAddress {
-    sockaddr_storage storage {};
-    int length = 0;
-    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&storage); }
-};
-
-SocketAddress SocketAddressOf(const IpAddress& address, uint16_t port)
-{
-    SocketAddress result;
-    if (address.family == IpAddress::Family::V4) {
-        auto* v4 = reinterpret_cast<sockaddr_in*>(&result.storage);
-        v4->sin_family = AF_INET;
-        std::memcpy(&v4->sin_addr, address.bytes.data(), 4);
-        v4->sin_port = htons(port);
-        result.length = sizeof *v4;
-    } else {
-        auto* v6 = reinterpret_cast<sockaddr_in6*>(&result.storage);
-        v6->sin6_family = AF_INET6;
-        std::memcpy(&v6->sin6_addr, address.bytes.data(), 16);
-        v6->sin6_scope_id = address.scopeId;
-        v6->sin6_port = htons(port);
-        result.length = sizeof *v6;
-    }
-    return result;
-}
-
 void DisableNagle(SOCKET socket)
 {
     // Requests go out in few large writes; waiting to coalesce them only adds delay.
@@ -116,22 +90,7 @@ std::vector<IpAddress> ResolveHost(const std::string& hostName)
     // Every way a lookup can fail reads as "Host not found." to the user.
     if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0)
         throw SocketFailure(kWsaHostNotFound);
-    std::vector<IpAddress> addresses;
-    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        IpAddress address;
-        if (entry->ai_family == AF_INET) {
-            std::memcpy(address.bytes.data(), &reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr, 4);
-        } else if (entry->ai_family == AF_INET6) {
-            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr);
-            address.family = IpAddress::Family::V6;
-            std::memcpy(address.bytes.data(), &v6->sin6_addr, 16);
-            address.scopeId = v6->sin6_scope_id;
-        } else {
-            continue;
-        }
-        if (std::find(addresses.begin(), addresses.end(), address) == addresses.end())
-            addresses.push_back(address);
-    }
+    const std::vector<IpAddress> addresses = AddressesOf(found);
     freeaddrinfo(found);
     if (addresses.empty())
         throw SocketFailure(kWsaHostNotFound);
@@ -140,7 +99,7 @@ std::vector<IpAddress> ResolveHost(const std::string& hostName)
 
 std::unique_ptr<TcpConnection> TcpConnection::Connect(const IpAddress& address, uint16_t port, int timeoutMs)
 {
-    const SocketAddress target = SocketAddressOf(address, port);
+    const auto target = SocketAddressOf<int>(address, port);
     const SOCKET socket = NewStreamSocket(target.storage.ss_family);
     auto connection = std::make_unique<TcpConnection>(static_cast<intptr_t>(socket));
     if (connect(socket, target.Get(), target.length) == SOCKET_ERROR) {
