@@ -1,6 +1,6 @@
 // What the sockets of both systems share through the BSD socket interface:
 // an address in the system's form, and the addresses a lookup found. Included
-// by each system's socket file after its own socket headers, which declare
+// by each system's socket files after their own socket headers, which declare
 // sockaddr_in6, addrinfo and htons.
 #pragma once
 

@@ -31,6 +31,11 @@ public:
     TcpListener(intptr_t handle, uint16_t port) : m_handle(handle), m_port(port) {}
 
 private:
+    // Binds a new socket of the address's family to it and listens; `what`
+    // names the step in the error.
+    static std::unique_ptr<TcpListener> Listen(
+        const platform::IpAddress& address, uint16_t port, int backlog, const char* what);
+
     intptr_t m_handle;
     uint16_t m_port;
 };

@@ -134,21 +134,6 @@ TEST(ServiceHealth, StatusTellsWorkingThenAFailingListThenAStoppedService)
     ::unlink(socketPath.c_str());
 }
 
-// /install and /uninstall win when given with /status: here, where no
-// systemd runs, they say so and fail, and no report is written.
-TEST(ServiceHealth, InstallAndUninstallWinOverStatus)
-{
-    if (std::filesystem::exists("/run/systemd/system"))
-        GTEST_SKIP() << "systemd runs here; /install would really register the service";
-    ServiceFolders folders;
-    for (const char* command : {"/install", "-UNINSTALL"}) {
-        SCOPED_TRACE(command);
-        std::string output;
-        EXPECT_EQ(folders.service.RunCommand({"/status", command}, output), 1);
-        EXPECT_EQ(output.rfind("Application Error: systemd is not running on this machine", 0), 0u) << output;
-    }
-}
-
 // The file as the running service writes it and as a clean stop leaves it.
 TEST(ServiceHealth, PromtoolAcceptsTheMetricsFile)
 {

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/integration/service/HandlerServer.h"
 #include "tests/integration/service/NotifySocket.h"
@@ -138,15 +140,18 @@ TEST(ServiceFrame, AnErrorThatEscapesATickGoesToTheEventLogAndTheTicksGoOn)
     EXPECT_TRUE(ReadLogRecords(folders.Log("Error.log")).empty());
 }
 
+// /install and /uninstall also win when given with /status: no report is written.
 TEST(ServiceFrame, InstallWithoutSystemdSaysSoAndFails)
 {
     if (std::filesystem::exists("/run/systemd/system"))
         GTEST_SKIP() << "systemd runs here; /install would really register the service";
     ServiceFolders folders;
-    for (const char* command : {"/install", "-UNINSTALL"}) {
-        SCOPED_TRACE(command);
+    const std::vector<std::vector<std::string>> commands {
+        {"/install"}, {"-UNINSTALL"}, {"/status", "/install"}, {"/status", "-UNINSTALL"}};
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command.front() + " " + command.back());
         std::string output;
-        EXPECT_EQ(folders.service.RunCommand({command}, output), 1);
+        EXPECT_EQ(folders.service.RunCommand(command, output), 1);
         EXPECT_EQ(output.rfind("Application Error: systemd is not running on this machine", 0), 0u) << output;
     }
 }

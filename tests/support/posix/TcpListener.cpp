@@ -2,6 +2,7 @@
 #include "tests/support/TcpListener.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <system_error>
+
+#include "platform/portable/socket_addresses.h"
 
 namespace zsr::test {
 namespace {
@@ -20,11 +23,12 @@ int Fd(intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-namespace {
-
-// Binds a new socket of the address's family to it and listens.
-std::unique_ptr<TcpListener> Listen(const sockaddr* address, socklen_t length, int backlog, const char* what)
+std::unique_ptr<TcpListener> TcpListener::Listen(
+    const platform::IpAddress& ip, uint16_t port, int backlog, const char* what)
 {
+    const auto target = platform::SocketAddressOf<socklen_t>(ip, port);
+    const sockaddr* address = target.Get();
+    const socklen_t length = target.length;
     const int fd = socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         Fail("socket");
@@ -41,29 +45,9 @@ std::unique_ptr<TcpListener> Listen(const sockaddr* address, socklen_t length, i
     sockaddr_storage bound {};
     socklen_t boundLength = sizeof bound;
     getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
-    const uint16_t port = bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
+    const uint16_t boundPort = bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
                                                       : reinterpret_cast<const sockaddr_in*>(&bound)->sin_port;
-    return std::make_unique<TcpListener>(fd, ntohs(port));
-}
-
-}  // namespace
-
-std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port, int backlog)
-{
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return Listen(reinterpret_cast<const sockaddr*>(&address), sizeof address, backlog, "listen on 127.0.0.1");
-}
-
-std::unique_ptr<TcpListener> TcpListener::OpenLoopbackV6(uint16_t port, int backlog)
-{
-    sockaddr_in6 address {};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    address.sin6_port = htons(port);
-    return Listen(reinterpret_cast<const sockaddr*>(&address), sizeof address, backlog, "listen on ::1");
+    return std::make_unique<TcpListener>(fd, ntohs(boundPort));
 }
 
 TcpListener::~TcpListener() { close(Fd(m_handle)); }

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/portable/socket_addresses.h"
+
 namespace zsr::test {
 namespace {
 
@@ -36,11 +38,12 @@ void MakeNonBlocking(SOCKET socket)
 
 }  // namespace
 
-namespace {
-
-// Binds a new socket of the address's family to it and listens.
-std::unique_ptr<TcpListener> Listen(const sockaddr* address, int length, int backlog, const char* what)
+std::unique_ptr<TcpListener> TcpListener::Listen(
+    const platform::IpAddress& ip, uint16_t port, int backlog, const char* what)
 {
+    const auto target = platform::SocketAddressOf<int>(ip, port);
+    const sockaddr* address = target.Get();
+    const int length = target.length;
     StartWinsockOnce();
     const SOCKET socket = ::socket(address->sa_family, SOCK_STREAM, IPPROTO_TCP);
     if (socket == INVALID_SOCKET)
@@ -59,29 +62,9 @@ std::unique_ptr<TcpListener> Listen(const sockaddr* address, int length, int bac
     sockaddr_storage bound {};
     int boundLength = sizeof bound;
     getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &boundLength);
-    const u_short port = bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
+    const u_short boundPort = bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
                                                      : reinterpret_cast<const sockaddr_in*>(&bound)->sin_port;
-    return std::make_unique<TcpListener>(static_cast<intptr_t>(socket), ntohs(port));
-}
-
-}  // namespace
-
-std::unique_ptr<TcpListener> TcpListener::OpenLoopback(uint16_t port, int backlog)
-{
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return Listen(reinterpret_cast<const sockaddr*>(&address), sizeof address, backlog, "listen on 127.0.0.1");
-}
-
-std::unique_ptr<TcpListener> TcpListener::OpenLoopbackV6(uint16_t port, int backlog)
-{
-    sockaddr_in6 address {};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    address.sin6_port = htons(port);
-    return Listen(reinterpret_cast<const sockaddr*>(&address), sizeof address, backlog, "listen on ::1");
+    return std::make_unique<TcpListener>(static_cast<intptr_t>(socket), ntohs(boundPort));
 }
 
 TcpListener::~TcpListener() { closesocket(Sock(m_handle)); }
