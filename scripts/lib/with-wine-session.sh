@@ -3,8 +3,9 @@
 # $WINEPREFIX (build/windows/wine-prefix unless set), an Xvfb display for
 # windows and tray icons, and a keeper that holds the session, with its
 # services, open. Everything started here is stopped when the command ends,
-# also when it fails or is interrupted. The keeper's standard error, where
-# Wine writes the event log's entries, goes to $WINEPREFIX.log.
+# also when it fails or is interrupted. The standard error of the session's
+# services, where Wine writes the event log's entries (each with its source,
+# type and number), goes to $WINEPREFIX.log.
 #   with-wine-session.sh COMMAND [ARGS...]
 # Needs the windows preset's keeper (targets zsr_wine_keeper, zsr_wine_keeper_stop).
 set -uo pipefail
@@ -41,10 +42,15 @@ display=":$((90 + RANDOM % 300))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
-WINEDEBUG=-all,err+eventlog timeout 7200 $wine "$keeper_folder/zsr_wine_keeper.exe" 2>"$WINEPREFIX.log" &
+# Whichever of the keeper and the first check starts the session, the
+# manager and the services it starts inherit that program's standard error
+# and debug channels: both programs get the same ones.
+session_debug=-all,fixme+advapi,err+eventlog,warn+eventlog,trace+eventlog
+: >"$WINEPREFIX.log"
+WINEDEBUG=$session_debug timeout 7200 $wine "$keeper_folder/zsr_wine_keeper.exe" 2>>"$WINEPREFIX.log" &
 keeper=$!
 for _ in $(seq 60); do
-  timeout 30 $wine "$keeper_folder/zsr_wine_keeper_stop.exe" check && break
+  WINEDEBUG=$session_debug timeout 30 $wine "$keeper_folder/zsr_wine_keeper_stop.exe" check 2>>"$WINEPREFIX.log" && break
   sleep 1
 done
 

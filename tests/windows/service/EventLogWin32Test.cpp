@@ -109,16 +109,6 @@ TEST_F(ServiceProgramTest, EveryNumberResolvesInTheProgramsMessageTableToTheEntr
     FreeLibrary(program);
 }
 
-// The line of `trace` that holds `part`, whole; empty if none.
-std::string TracedLine(const std::string& trace, const std::string& part, size_t from = 0)
-{
-    const size_t at = trace.find(part, from);
-    if (at == std::string::npos)
-        return "";
-    const size_t start = trace.rfind('\n', at) == std::string::npos ? 0 : trace.rfind('\n', at) + 1;
-    return trace.substr(start, trace.find('\n', at) - start);
-}
-
 // Wine keeps no event log to read back, but its debug channels trace each
 // call: the source (RegisterEventSource) and the type, category and number
 // (ReportEvent's arguments, hexadecimal) on "fixme:advapi", and the text on

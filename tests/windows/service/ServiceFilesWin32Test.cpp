@@ -101,12 +101,6 @@ protected:
     std::vector<LogRecord> Log(const char* name) const { return ReadLogRecords(m_folder.File(name)); }
     bool ProcessRunning() const { return GuardHeld(m_folder.Folder()); }
 
-    void InstallAndStart()
-    {
-        ASSERT_EQ(RunProgram(m_program, "/install /silent"), 0u);
-        ASSERT_TRUE(StartTheService());
-        ASSERT_TRUE(Eventually([] { return StateInManager() == SERVICE_RUNNING; }));
-    }
     // A stop while the script holds the fetch: stopped is reported at once,
     // while the process still runs the tick.
     void StopDuringTheHeldFetch()

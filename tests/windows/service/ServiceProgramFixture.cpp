@@ -136,11 +136,27 @@ std::string BoxText(const char* caption, HWND& box)
     return text;
 }
 
+std::string TracedLine(const std::string& trace, const std::string& part, size_t from)
+{
+    const size_t at = trace.find(part, from);
+    if (at == std::string::npos)
+        return "";
+    const size_t start = trace.rfind('\n', at) == std::string::npos ? 0 : trace.rfind('\n', at) + 1;
+    return trace.substr(start, trace.find('\n', at) - start);
+}
+
 void ServiceProgramTest::SetUp()
 {
     m_program = m_folder.File("ZOFASentrelService.exe");
     ASSERT_TRUE(CopyFileA(BuiltServiceProgram().c_str(), m_program.c_str(), FALSE)) << BuiltServiceProgram();
     WriteFileBytes(m_folder.File("Options.ini"), "[Upload]\r\ndisable=1\r\n[Download]\r\ndisable=1\r\n");
+}
+
+void ServiceProgramTest::InstallAndStart()
+{
+    ASSERT_EQ(RunProgram(m_program, "/install /silent"), 0u);
+    ASSERT_TRUE(StartTheService());
+    ASSERT_TRUE(Eventually([] { return StateInManager() == SERVICE_RUNNING; }));
 }
 
 // /uninstall of a missing service would wait for its error box to be closed,

@@ -46,12 +46,18 @@ void ClearDemoData(const std::string& dataFolder);
 // The box a program shows: its text from the static control 0xFFFF.
 std::string BoxText(const char* caption, HWND& box);
 
+// The line of `trace` that holds `part`, whole; empty if none.
+std::string TracedLine(const std::string& trace, const std::string& part, size_t from = 0);
+
 class ServiceProgramTest : public ::testing::Test {
 protected:
     // Copies the program; both directions off, so it runs and does nothing.
     void SetUp() override;
     // A service left by a failed test is stopped and removed.
     void TearDown() override;
+
+    // /install, then a start that the manager reports running.
+    void InstallAndStart();
 
     TempDir m_folder;
     std::string m_program;

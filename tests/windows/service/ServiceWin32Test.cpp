@@ -26,13 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The line of `trace` that holds `start`, without its end; empty if none.
-std::string TracedLine(const std::string& trace, const std::string& start)
-{
-    const size_t at = trace.find(start);
-    return at == std::string::npos ? "" : trace.substr(at, trace.find('\n', at) - at);
-}
-
 // First, while no "ZSRService" is registered. Wine cannot read its event log
 // back, but its debug channels trace every call: the source's name
 // (RegisterEventSource), the entry's type, category and event number
