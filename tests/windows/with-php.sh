@@ -11,12 +11,9 @@ if [ "${1:-}" = --ipv6 ]; then
   host='[::1]'
   shift
 fi
-free_port() {
-  php -r '$s = stream_socket_server("tcp://'"$host"':0"); $n = stream_socket_get_name($s, false);
-          echo substr($n, strrpos($n, ":") + 1);'
-}
-port=$(free_port)
-closed=$(free_port)
+. "$repo/scripts/lib/loopback-ports.sh"
+port=$(free_port "$host")
+closed=$(free_port "$host")
 data=$(mktemp -d)
 ZSR_DEMO_DATA="$data/" setsid php -S "$host:$port" -t "$repo/demo" </dev/null >/dev/null 2>&1 &
 php=$!
@@ -28,10 +25,7 @@ stop() {
 }
 trap stop EXIT
 trap 'exit 143' TERM INT
-for _ in $(seq 100); do
-  php -r "exit(@stream_socket_client('tcp://$host:$port') ? 0 : 1);" 2>/dev/null && break
-  sleep 0.1
-done
+wait_for_port "$host" "$port"
 ZSR_TEST_PHP_URL="http://$host:$port/" ZSR_TEST_CLOSED_PORT=$closed \
   ZSR_TEST_PHP_DATA="Z:$(printf '%s/' "$data" | tr / '\\')" "$@"
 status=$?

@@ -3,9 +3,9 @@
 # "zsr" / "s3cret": its port goes to the program in ZSR_TEST_PROXY_PORT, its
 # log (as Wine shows it) in ZSR_TEST_PROXY_LOG. The proxy is stopped when the
 # program ends, also when this script is ended.
+. "$(cd "$(dirname "$0")/../.." && pwd)/scripts/lib/loopback-ports.sh"
 folder=$(mktemp -d)
-port=$(php -r '$s = stream_socket_server("tcp://127.0.0.1:0"); $n = stream_socket_get_name($s, false);
-               echo substr($n, strrpos($n, ":") + 1);')
+port=$(free_port 127.0.0.1)
 cat >"$folder/tinyproxy.conf" <<CONF
 Port $port
 Listen 127.0.0.1
@@ -26,10 +26,7 @@ stop() {
 }
 trap stop EXIT
 trap 'exit 143' TERM INT
-for _ in $(seq 100); do
-  php -r "exit(@stream_socket_client('tcp://127.0.0.1:$port') ? 0 : 1);" 2>/dev/null && break
-  sleep 0.1
-done
+wait_for_port 127.0.0.1 "$port"
 ZSR_TEST_PROXY_PORT=$port ZSR_TEST_PROXY_LOG="Z:$(printf '%s' "$folder/tinyproxy.log" | tr / '\\')" "$@"
 status=$?
 exit $status
