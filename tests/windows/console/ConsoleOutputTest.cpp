@@ -40,23 +40,10 @@ TEST(ConsoleOutput, ReachesAPipeGivenAsStandardOutput)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        SECURITY_ATTRIBUTES inherited {sizeof inherited, nullptr, TRUE};
-        HANDLE reader = nullptr;
-        HANDLE writer = nullptr;
-        ASSERT_TRUE(CreatePipe(&reader, &writer, &inherited, 0));
-        SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
-        HANDLE process = Launch(Writer(), row.arguments, writer);
-        ASSERT_NE(process, nullptr);
-        CloseHandle(writer);
-        std::string read;
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(reader, buffer, sizeof buffer, &got, nullptr) && got > 0)
-            read.append(buffer, got);
-        CloseHandle(reader);
-        EXPECT_EQ(WaitForExit(process), 0u);
-        EXPECT_EQ(read.size(), row.expected.size());
-        EXPECT_EQ(read, row.expected);
+        const ProgramOutput run = RunReadingOutput(Writer(), row.arguments);
+        EXPECT_EQ(run.code, 0u);
+        EXPECT_EQ(run.output.size(), row.expected.size());
+        EXPECT_EQ(run.output, row.expected);
     }
 }
 

@@ -16,31 +16,10 @@
 namespace zsr::test {
 namespace {
 
-struct Status {
-    DWORD code = STILL_ACTIVE;
-    std::string output;
-};
-
 // /status with `arguments`, its standard output a pipe the test reads to the end.
-Status RunStatus(const std::string& program, const std::string& arguments = "")
+ProgramOutput RunStatus(const std::string& program, const std::string& arguments = "")
 {
-    Status status;
-    SECURITY_ATTRIBUTES inherited {sizeof inherited, nullptr, TRUE};
-    HANDLE reader = nullptr;
-    HANDLE writer = nullptr;
-    if (!CreatePipe(&reader, &writer, &inherited, 0))
-        return status;
-    SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
-    HANDLE process = Launch(program, "/status " + arguments, writer);
-    CloseHandle(writer);
-    char buffer[4096];
-    DWORD got = 0;
-    while (process && ReadFile(reader, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        status.output.append(buffer, got);
-    CloseHandle(reader);
-    if (process)
-        status.code = WaitForExit(process);
-    return status;
+    return RunReadingOutput(program, "/status " + arguments);
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -104,7 +83,7 @@ TEST_F(ServiceHealthTest, StatusTellsWorkingThenAFailingListThenAStoppedServiceA
     ASSERT_TRUE(Eventually([&] {
         return std::filesystem::exists(m_data + "received\\report.txt") && std::filesystem::exists(m_download.File("listed.txt"));
     }, 600)) << ReadFileBytes(m_folder.File("Error.log"));
-    Status working;
+    ProgramOutput working;
     ASSERT_TRUE(Eventually([&] {
         working = RunStatus(m_program);
         return working.code == 0 && working.output.find("last fetch") != std::string::npos;
@@ -116,7 +95,7 @@ TEST_F(ServiceHealthTest, StatusTellsWorkingThenAFailingListThenAStoppedServiceA
     // The list fails: a status the demo gives with a body that is no XML.
     WriteFileBytes(m_data + "control\\list-status", "500");
     WriteFileBytes(m_data + "control\\list-body", "<html>Internal error</html");
-    Status paused;
+    ProgramOutput paused;
     ASSERT_TRUE(Eventually([&] { return (paused = RunStatus(m_program)).code == 1; }, 400))
         << paused.code << ": " << paused.output;
     EXPECT_EQ(FirstLine(paused.output), "WARNING: the download is paused");
@@ -125,7 +104,7 @@ TEST_F(ServiceHealthTest, StatusTellsWorkingThenAFailingListThenAStoppedServiceA
         << paused.output;
     // The ages reach the program through Windows' command line.
     EXPECT_EQ(RunStatus(m_program, "/warn-age 5 /crit-age 10").code, 1u);
-    const Status refused = RunStatus(m_program, "/warn-age five");
+    const ProgramOutput refused = RunStatus(m_program, "/warn-age five");
     EXPECT_EQ(refused.code, 3u);
     EXPECT_EQ(refused.output.rfind("UNKNOWN: ", 0), 0u) << refused.output;
 
@@ -146,7 +125,7 @@ TEST_F(ServiceHealthTest, StatusTellsWorkingThenAFailingListThenAStoppedServiceA
 
     ASSERT_TRUE(SendControl(SERVICE_CONTROL_STOP));
     ASSERT_TRUE(Eventually([&] { return StateInManager() == SERVICE_STOPPED && !GuardHeld(m_folder.Folder()); }));
-    const Status stopped = RunStatus(m_program);
+    const ProgramOutput stopped = RunStatus(m_program);
     EXPECT_EQ(stopped.code, 2u);
     EXPECT_EQ(stopped.output, "CRITICAL: the service is not running\n");
 

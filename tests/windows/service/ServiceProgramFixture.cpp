@@ -75,6 +75,28 @@ DWORD WaitForExit(HANDLE process)
 
 DWORD RunProgram(const std::string& program, const std::string& arguments) { return WaitForExit(Launch(program, arguments)); }
 
+ProgramOutput RunReadingOutput(const std::string& program, const std::string& arguments)
+{
+    ProgramOutput run;
+    SECURITY_ATTRIBUTES inherited {sizeof inherited, nullptr, TRUE};
+    HANDLE reader = nullptr;
+    HANDLE writer = nullptr;
+    if (!CreatePipe(&reader, &writer, &inherited, 0))
+        return run;
+    SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE process = Launch(program, arguments, writer);
+    // Only the child holds the writing end now: the reads end with its exit.
+    CloseHandle(writer);
+    char buffer[4096];
+    DWORD got = 0;
+    while (process && ReadFile(reader, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        run.output.append(buffer, got);
+    CloseHandle(reader);
+    if (process)
+        run.code = WaitForExit(process);
+    return run;
+}
+
 DWORD StateInManager()
 {
     SERVICE_STATUS status {};

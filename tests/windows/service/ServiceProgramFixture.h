@@ -28,6 +28,14 @@ HANDLE Launch(const std::string& program, const std::string& arguments, HANDLE e
 DWORD WaitForExit(HANDLE process);
 DWORD RunProgram(const std::string& program, const std::string& arguments);
 
+// What a program wrote to its standard output and error, a pipe read to the
+// end, and its exit code: STILL_ACTIVE when it did not start or did not end.
+struct ProgramOutput {
+    DWORD code = STILL_ACTIVE;
+    std::string output;
+};
+ProgramOutput RunReadingOutput(const std::string& program, const std::string& arguments);
+
 // "ZSRService"'s current state, 0 when it is not registered.
 DWORD StateInManager();
 // The process the manager names for "ZSRService", 0 when none.
